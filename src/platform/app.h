@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -105,7 +106,7 @@ struct App {
   CommandHandler invoke_handler;
   SetupHook setup_hook;
   SecondInstanceHandler second_instance;
-  std::vector<WindowEntry> windows;  // by creation order
+  std::list<WindowEntry> windows;  // by creation order; entries never move
   int exit_status = 0;
   bool started = false;
 };
@@ -143,8 +144,8 @@ void emit_all(App& app, std::string event, nlohmann::json payload);
 // Run `fn` on the main thread (any thread; returns at once).
 void run_on_main(std::function<void()> fn);
 
-// Ends the event loop and the process with `status` (main thread).
-[[noreturn]] void exit_process(App& app, int status);
+// Ends the event loop; the process then exits with `status` (main thread).
+void exit_process(App& app, int status);
 
 // The per-user data directory of the program ($XDG_DATA_HOME/live.quenlo.app).
 std::string data_dir(const App& app);
