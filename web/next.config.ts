@@ -1,0 +1,21 @@
+import type { NextConfig } from "next";
+import { loadBuildSettings } from "./foundation/buildSettings";
+
+// Telemetry stays off: every npm script sets NEXT_TELEMETRY_DISABLED=1, and we set it here too so that a
+// bare `npx next build` does not report either.
+process.env.NEXT_TELEMETRY_DISABLED = "1";
+
+const settings = loadBuildSettings(process.cwd());
+
+const nextConfig: NextConfig = {
+  output: "export",
+  trailingSlash: false,
+  images: { unoptimized: true },
+  reactStrictMode: true,
+  poweredByHeader: false,
+  env: {
+    QUENLO_SETTINGS: JSON.stringify(settings),
+  },
+};
+
+export default nextConfig;
