@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Quenlo. A local build talks to the service double,
+# which this script starts on loopback (port 8000) for the program's lifetime.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+build=${QUENLO_BUILD_DIR:-build}
+
+double=
+if [ "${QUENLO_PROFILE:-local}" = local ] && [ -f tests/service/start.mjs ]; then
+  node tests/service/start.mjs --port 8000 --control-port 8001 >"$build/service-double.log" 2>&1 &
+  double=$!
+  trap 'kill $double 2>/dev/null || true' EXIT
+  echo "Service double on http://127.0.0.1:8000/api/ (log: $build/service-double.log)"
+fi
+"$build/src/quenlo"
