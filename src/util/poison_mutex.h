@@ -34,7 +34,8 @@ struct PoisonMutex {
   std::optional<Guard> lock() {
     std::unique_lock<std::mutex> l(mutex);
     if (poisoned) return std::nullopt;
-    return Guard{this, std::move(l), std::uncaught_exceptions()};
+    // Built in place: a Guard cannot move (its destructor is its own).
+    return std::optional<Guard>(std::in_place, this, std::move(l), std::uncaught_exceptions());
   }
 };
 
