@@ -16,12 +16,15 @@ wait_window() {
   return 1
 }
 
-# wait_gone PID [SECONDS]: waits for the process to end; prints its status.
+# wait_gone PID [SECONDS]: waits for a child process to end and sets STATUS
+# to its exit status; fails when it is still running after SECONDS. Call it
+# directly, not in $(...), so that the child belongs to the calling shell.
 wait_gone() {
   local pid=$1 limit=${2:-20}
   for _ in $(seq 1 $((limit * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" 2>/dev/null && echo 0 || echo $?
+      STATUS=0
+      wait "$pid" 2>/dev/null || STATUS=$?
       return 0
     fi
     sleep 0.1

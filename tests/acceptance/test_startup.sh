@@ -18,6 +18,10 @@ width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" = 1200 ] && [ "$height" = 800 ] || fail "window is ${width}x${height}, expected 1200x800"
 pass "main window is 1200 x 800"
+x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+[ "$x" = 360 ] && [ "$y" = 140 ] || fail "window at $x,$y, expected centred on 1920x1080 (360,140)"
+pass "main window is centred"
 
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)
 grep -q "minimum size: 800 by 600" <<<"$hints" || fail "minimum size hint missing: $hints"
@@ -36,16 +40,16 @@ pass "hashed inline scripts run, an unhashed one is blocked"
 # A second launch hands over and ends before any window of its own exists.
 "$QUENLO_PROBE_BIN" >"$QUENLO_TEST_WORK/second.log" 2>&1 &
 second=$!
-status=$(wait_gone "$second" 15) || fail "second launch did not end"
-[ "$status" = 0 ] || fail "second launch ended with $status"
+wait_gone "$second" 15 || fail "second launch did not end"
+[ "$STATUS" = 0 ] || fail "second launch ended with $STATUS"
 [ "$(pgrep -c -f "^$QUENLO_PROBE_BIN\$" || true)" = 1 ] || fail "more than one instance runs"
-[ "$(xdotool search --name '^Quenlo$' | wc -l)" = 1 ] || fail "the second launch created a window"
+[ "$(xdotool search --onlyvisible --name '^Quenlo$' | wc -l)" = 1 ] || fail "the second launch created a window"
 pass "second launch exits 0 and leaves one process"
 
 # Closing the last window ends the process with status 0.
 "$QUENLO_XCLOSE" "$win"
-status=$(wait_gone "$pid" 20) || fail "process did not end after its last window closed"
-[ "$status" = 0 ] || fail "process ended with $status"
+wait_gone "$pid" 20 || fail "process did not end after its last window closed"
+[ "$STATUS" = 0 ] || fail "process ended with $STATUS"
 pass "closing the last window ends the process with 0"
 
 # Storage persists on the app origin across runs.
@@ -57,7 +61,7 @@ report=$(wait_report "$reports" 1 60) || fail "no report from the second run"
 pass "local storage and IndexedDB persist on quenlo://localhost"
 win=$(wait_window Quenlo 30)
 "$QUENLO_XCLOSE" "$win"
-wait_gone "$pid" 20 >/dev/null || kill "$pid"
+wait_gone "$pid" 20 || kill "$pid"
 
 # The real program shows its embedded start page.
 "$QUENLO_BIN" >"$QUENLO_TEST_WORK/real.log" 2>&1 &
@@ -65,6 +69,6 @@ pid=$!
 win=$(wait_window Quenlo 60) || { cat "$QUENLO_TEST_WORK/real.log"; fail "the program shows no window"; }
 pass "the program opens its main window"
 "$QUENLO_XCLOSE" "$win"
-status=$(wait_gone "$pid" 20) || fail "the program did not end"
-[ "$status" = 0 ] || fail "the program ended with $status"
+wait_gone "$pid" 20 || fail "the program did not end"
+[ "$STATUS" = 0 ] || fail "the program ended with $STATUS"
 pass "the program ends with 0"
