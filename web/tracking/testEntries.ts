@@ -1,0 +1,31 @@
+// Small builders of entries for the tracking engine's tests.
+import type { TimeEntry } from "./types";
+
+export const T0 = Date.parse("2026-03-02T09:00:00.000Z");
+
+export function at(seconds: number): string {
+  return new Date(T0 + seconds * 1000).toISOString();
+}
+
+export function entry(id: number, activityId: number, startSeconds: number, extra: Partial<TimeEntry> = {}): TimeEntry {
+  return {
+    id,
+    activity_id: activityId,
+    activity_name: `Activity ${activityId}`,
+    activity_icon: null,
+    activity_icon_color: null,
+    start_time: at(startSeconds),
+    end_time: null,
+    duration: null,
+    is_active: true,
+    tags: [],
+    tags_kept_with_activity: false,
+    note: "",
+    note_kept_with_activity: false,
+    ...extra,
+  };
+}
+
+export const emptyRunning = () => ({ runningEntries: [] as TimeEntry[], currentEntry: null as TimeEntry | null });
+
+export const ids = (list: ReadonlyArray<{ id: number }>) => list.map((e) => e.id);
