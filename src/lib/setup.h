@@ -17,4 +17,7 @@ std::optional<std::string> setup_app(platform::App& app, util::WakeReceiver wake
 // Runs in the first instance when another launch hands over.
 void on_second_instance(platform::App& app, std::vector<std::string> argv, std::string cwd);
 
+// Shows, unminimises and focuses the window "main" when it exists.
+void show_main_window(platform::App& app);
+
 }  // namespace shell
