@@ -1,0 +1,239 @@
+"use client";
+// Whether the service can be used now: the web view's online flag, whether the API answered last time,
+// and the developer switch that forces offline. While offline the API base is probed until it answers.
+// The displayed state turns offline only after a grace time so a short hiccup does not flash badges.
+import * as Tooltip from "@radix-ui/react-tooltip";
+import { CloudOff } from "lucide-react";
+import Link from "next/link";
+import { useSyncExternalStore, type ReactNode } from "react";
+import { resolveApiBase } from "./api/base";
+import { readLocal, removeLocal, writeLocal } from "./storage";
+
+export const forceOfflineKey = "qn_dev_force_offline";
+export const probeTimeoutMs = 5000;
+export const firstProbeDelayMs = 1000;
+export const nextProbeDelayMs = 20_000;
+export const offlineGraceMs = 2500;
+export const loadGraceMs = 5000;
+
+const state = {
+  browserOnline: true,
+  apiReachable: true,
+  forceOffline: false,
+  displayedOnline: true,
+};
+let probeTimer: ReturnType<typeof setTimeout> | null = null;
+let probeRunning = false;
+let offlineTimer: ReturnType<typeof setTimeout> | null = null;
+
+const listeners = new Set<() => void>();
+function notify() {
+  for (const fn of listeners) fn();
+}
+function subscribe(fn: () => void) {
+  listeners.add(fn);
+  return () => {
+    listeners.delete(fn);
+  };
+}
+
+/** The raw state: not forced offline, the web view online and the API answering. */
+export function isOnline(): boolean {
+  return !state.forceOffline && state.browserOnline && state.apiReachable;
+}
+
+export function isDisplayedOnline(): boolean {
+  return state.displayedOnline;
+}
+
+function probeNeeded(): boolean {
+  return !state.forceOffline && !isOnline();
+}
+
+function cancelOfflineTimer() {
+  if (offlineTimer !== null) {
+    clearTimeout(offlineTimer);
+    offlineTimer = null;
+  }
+}
+
+function setDisplayed(online: boolean) {
+  if (state.displayedOnline === online) return;
+  state.displayedOnline = online;
+  notify();
+}
+
+function decideDisplayed(graceMs: number) {
+  if (isOnline()) {
+    cancelOfflineTimer();
+    setDisplayed(true);
+    return;
+  }
+  if (state.forceOffline) {
+    cancelOfflineTimer();
+    setDisplayed(false);
+    return;
+  }
+  if (!state.displayedOnline || offlineTimer !== null) return;
+  offlineTimer = setTimeout(() => {
+    offlineTimer = null;
+    if (!isOnline()) setDisplayed(false);
+  }, graceMs);
+}
+
+function scheduleProbe(delayMs: number) {
+  if (probeTimer !== null || probeRunning || !probeNeeded()) return;
+  probeTimer = setTimeout(() => {
+    probeTimer = null;
+    void probe();
+  }, delayMs);
+}
+
+function cancelProbe() {
+  if (probeTimer !== null) {
+    clearTimeout(probeTimer);
+    probeTimer = null;
+  }
+}
+
+function recompute() {
+  notify();
+  decideDisplayed(offlineGraceMs);
+  if (probeNeeded()) scheduleProbe(firstProbeDelayMs);
+  else cancelProbe();
+}
+
+async function probe() {
+  if (!probeNeeded()) return;
+  probeRunning = true;
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), probeTimeoutMs);
+  try {
+    await fetch(resolveApiBase(), { cache: "no-store", signal: controller.signal });
+    state.browserOnline = true;
+    state.apiReachable = true;
+    recompute();
+  } catch {
+    // still unreachable: try again later
+  } finally {
+    clearTimeout(timer);
+    probeRunning = false;
+    scheduleProbe(nextProbeDelayMs);
+  }
+}
+
+/** Records whether the API answered; only a change has effects. */
+export function setApiReachable(reachable: boolean): void {
+  if (state.apiReachable === reachable) return;
+  state.apiReachable = reachable;
+  recompute();
+}
+
+export function isForceOffline(): boolean {
+  return state.forceOffline;
+}
+
+export function setForceOffline(on: boolean): void {
+  if (on) writeLocal(forceOfflineKey, "true");
+  else removeLocal(forceOfflineKey);
+  if (state.forceOffline === on) return;
+  state.forceOffline = on;
+  recompute();
+}
+
+function load() {
+  if (typeof window === "undefined") return;
+  state.browserOnline = typeof navigator === "undefined" || navigator.onLine !== false;
+  state.forceOffline = readLocal(forceOfflineKey) === "true";
+  window.addEventListener("online", () => {
+    state.browserOnline = true;
+    state.apiReachable = true;
+    recompute();
+  });
+  window.addEventListener("offline", () => {
+    state.browserOnline = false;
+    recompute();
+  });
+  decideDisplayed(loadGraceMs);
+  scheduleProbe(firstProbeDelayMs);
+}
+load();
+
+export const ConnectivityState = {
+  isOnline,
+  isDisplayedOnline,
+  setApiReachable,
+  isForceOffline,
+  setForceOffline,
+  subscribe,
+};
+
+export function useIsOnline(): boolean {
+  return useSyncExternalStore(subscribe, isOnline, () => true);
+}
+
+export function useDisplayedOnline(): boolean {
+  return useSyncExternalStore(subscribe, isDisplayedOnline, () => true);
+}
+
+export function useIsForceOffline(): boolean {
+  return useSyncExternalStore(subscribe, isForceOffline, () => false);
+}
+
+export interface OfflineNoticeProps {
+  feature?: string;
+  description?: string;
+  showTrackCta?: boolean;
+}
+
+/** Stands in for a section that needs the service while offline. */
+export function OfflineNotice({ feature = "This section", description, showTrackCta = true }: OfflineNoticeProps) {
+  return (
+    <div role="status" className="mx-auto flex max-w-md flex-col items-center gap-3 px-6 py-12 text-center">
+      <CloudOff aria-hidden className="size-10 text-neutral-400" />
+      <h2 className="text-lg font-semibold">{feature} isn’t available offline</h2>
+      <p className="text-sm text-neutral-500">
+        {description ??
+          "This needs a connection to your account. It’ll be back as soon as you’re online again — your time tracking keeps working in the meantime."}
+      </p>
+      {showTrackCta && (
+        <Link
+          href="/track"
+          className="mt-2 inline-flex items-center rounded-md border border-neutral-300 px-3 py-1.5 text-sm font-medium hover:bg-neutral-100 dark:border-neutral-700 dark:hover:bg-neutral-800"
+        >
+          Go to tracking
+        </Link>
+      )}
+    </div>
+  );
+}
+
+export interface OfflineGateProps {
+  children: ReactNode;
+  label?: string;
+}
+
+/** While offline, wraps a control (which the caller disables) with a tooltip that says why. */
+export function OfflineGate({ children, label = "Not available offline" }: OfflineGateProps) {
+  const online = useDisplayedOnline();
+  if (online) return <>{children}</>;
+  return (
+    <Tooltip.Provider delayDuration={150}>
+      <Tooltip.Root>
+        <Tooltip.Trigger asChild>
+          <span tabIndex={0} className="inline-flex" data-offline-gate="">
+            {children}
+          </span>
+        </Tooltip.Trigger>
+        <Tooltip.Portal>
+          <Tooltip.Content
+            sideOffset={4}
+            className="z-50 rounded-md bg-neutral-900 px-2 py-1 text-xs text-white shadow dark:bg-neutral-100 dark:text-neutral-900"
+          >
+            {label}
+          </Tooltip.Content>
+        </Tooltip.Portal>
+      </Tooltip.Root>
+    </Tooltip.Provider>
+  );
+}
