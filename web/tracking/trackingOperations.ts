@@ -9,8 +9,8 @@ import type { ActivitySnapshot, TimeEntry, UserId } from "./types";
 
 export interface OperationsApi {
   startTracking(activityId: number): Promise<TimeEntry>;
-  switchTracking(activityId: number, fromActivityId?: number | null): Promise<{ new_entry: TimeEntry }>;
-  stopTracking(activityId?: number | null): Promise<unknown>;
+  switchTracking(activityId: number, fromActivityId?: number): Promise<{ new_entry: TimeEntry }>;
+  stopTracking(activityId?: number): Promise<unknown>;
   getRunningSessions(): Promise<TimeEntry[]>;
   updateEntry(body: Record<string, unknown>): Promise<unknown>;
 }
@@ -28,22 +28,27 @@ export interface OperationResult {
 const TIMEOUT_PREFIX = "Request timeout";
 
 /**
- * A failure that means the request did not get through: the API client's own transport failure, or the
- * texts that the web view and the client give a failed fetch and a time-out. A programming error (a
- * plain TypeError from a bug) is not one.
+ * A failure that means the request did not get through: a transport failure marked by the API client,
+ * the texts that web views and the client give a failed fetch and a time-out, or a type error that the
+ * client met at the transport (it then reported the service unreachable, `reportedUnreachable`). A
+ * programming error elsewhere is not one, so it is never mistaken for being offline.
  */
-export function isNetworkFailure(failure: unknown): boolean {
+export function isNetworkFailure(failure: unknown, reportedUnreachable = false): boolean {
   if (!failure || typeof failure !== "object") return false;
   const f = failure as { name?: unknown; message?: unknown; transport?: unknown };
   if (f.transport === true || f.name === "NetworkFailureError" || f.name === "RequestTimeoutError") return true;
   const message = typeof f.message === "string" ? f.message : "";
-  return (
+  if (
     message.startsWith(TIMEOUT_PREFIX) ||
     message.startsWith("Forced offline") ||
     message.includes("Failed to fetch") ||
+    message.includes("fetch failed") ||
     message.includes("NetworkError") ||
     message.includes("Load failed")
-  );
+  ) {
+    return true;
+  }
+  return reportedUnreachable && failure instanceof TypeError;
 }
 
 export function isTimeout(failure: unknown): boolean {
@@ -131,7 +136,7 @@ export function createTrackingOperations(deps: OperationsDeps) {
       try {
         return { entry: await api.startTracking(activityId), offline: false };
       } catch (failure) {
-        if (!isNetworkFailure(failure)) throw failure;
+        if (!isNetworkFailure(failure, !connectivity.isOnline())) throw failure;
         const done = await appliedAfterFailure(failure, (running) => runsOf(running, activityId) ?? null);
         return done ? { entry: done.entry, offline: false } : offline();
       }
@@ -158,10 +163,10 @@ export function createTrackingOperations(deps: OperationsDeps) {
       });
       if (!(await serviceIsNext(userId))) return offline();
       try {
-        const answer = await api.switchTracking(activityId, from ?? null);
+        const answer = await api.switchTracking(activityId, from ?? undefined);
         return { entry: answer?.new_entry ?? null, offline: false };
       } catch (failure) {
-        if (!isNetworkFailure(failure)) throw failure;
+        if (!isNetworkFailure(failure, !connectivity.isOnline())) throw failure;
         const done = await appliedAfterFailure(failure, (running) => {
           const target = runsOf(running, activityId);
           if (!target) return null;
@@ -181,11 +186,11 @@ export function createTrackingOperations(deps: OperationsDeps) {
       };
       if (!(await serviceIsNext(userId))) return offline();
       try {
-        await api.stopTracking(activityId ?? null);
+        await api.stopTracking(activityId ?? undefined);
         return { entry: null, offline: false };
       } catch (failure) {
         if (statusOf(failure) === 404) return { entry: null, offline: false };
-        if (!isNetworkFailure(failure)) throw failure;
+        if (!isNetworkFailure(failure, !connectivity.isOnline())) throw failure;
         const done = await appliedAfterFailure(failure, (running) => {
           if (activityId != null) return runsOf(running, activityId) ? null : true;
           return running.length === 0 ? true : null;
@@ -222,7 +227,7 @@ export function createTrackingOperations(deps: OperationsDeps) {
       });
       return { offline: false };
     } catch (failure) {
-      if (!isNetworkFailure(failure)) throw failure;
+      if (!isNetworkFailure(failure, !connectivity.isOnline())) throw failure;
       connectivity.setApiReachable(false);
       return offline();
     }

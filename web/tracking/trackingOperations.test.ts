@@ -1,0 +1,192 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { offlineDb } from "@/foundation/offline/offlineDb";
+import { ApiError } from "@/foundation/api/client";
+import { createOfflineRecord } from "./offlineRecord";
+import { createOfflineSyncStatus } from "./offlineSyncStatus";
+import { createOfflineUploader } from "./offlineUpload";
+import { createOperationQueue } from "./operationQueue";
+import { createTrackingOperations, isNetworkFailure } from "./trackingOperations";
+import { at, entry, T0 } from "./testEntries";
+import type { TimeEntry } from "./types";
+
+const snap = { name: "A", icon: null, icon_color: null };
+
+function setup() {
+  const online = { value: true };
+  const calls: string[] = [];
+  const api = {
+    startTracking: vi.fn(async (a: number): Promise<TimeEntry> => {
+      calls.push(`start ${a}`);
+      return entry(100 + a, a, 0);
+    }),
+    switchTracking: vi.fn(async (a: number, from?: number) => {
+      calls.push(`switch ${a}${from !== undefined ? ` from ${from}` : ""}`);
+      return { new_entry: entry(200 + a, a, 0) };
+    }),
+    stopTracking: vi.fn(async (a?: number) => {
+      calls.push(`stop ${a ?? "-"}`);
+    }),
+    getRunningSessions: vi.fn(async (): Promise<TimeEntry[]> => {
+      calls.push("running");
+      return [];
+    }),
+    updateEntry: vi.fn(async () => ({})),
+    syncOffline: vi.fn(async (body: { segments: { client_id: string }[]; open_segments: { client_id: string }[] }) => {
+      calls.push("sync");
+      return { applied: [...body.segments, ...body.open_segments].map((s) => s.client_id) };
+    }),
+  };
+  const connectivity = {
+    isOnline: () => online.value,
+    setApiReachable: vi.fn((r: boolean) => {
+      online.value = r;
+    }),
+  };
+  const status = createOfflineSyncStatus(() => offlineDb.listPendingSegments());
+  const record = createOfflineRecord({ db: offlineDb, refreshPending: (u) => status.refreshPending(u), lock: (fn) => fn() });
+  const queue = createOperationQueue();
+  const uploader = createOfflineUploader({ api, db: offlineDb, record, queue, status, isOnline: connectivity.isOnline, lock: (fn) => fn(), setTimer: () => 0, clearTimer: () => {} });
+  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader });
+  return { api, calls, connectivity, online, ops, record };
+}
+
+const openSegments = async () => (await offlineDb.listSegments()).filter((s) => !s.end_time).map((s) => s.activity_scoped_id);
+
+beforeEach(async () => {
+  await offlineDb.clearSegments();
+  await offlineDb.clearMeta();
+});
+
+describe("operation queue to the service", () => {
+  it("runs requests one after another in call order", async () => {
+    const { api, calls, ops } = setup();
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    api.startTracking.mockImplementationOnce(async (a) => {
+      await gate;
+      calls.push(`start ${a}`);
+      return entry(101, a, 0);
+    });
+    const first = ops.startOrRecord(1, snap, 7);
+    const second = ops.startOrRecord(2, snap, 7);
+    const third = ops.stopOrRecord(7, 2);
+    await new Promise((r) => setTimeout(r, 10));
+    expect(calls).toEqual([]);
+    release();
+    await Promise.all([first, second, third]);
+    expect(calls).toEqual(["start 1", "start 2", "stop 2"]);
+    expect(await second).toEqual({ entry: expect.objectContaining({ id: 102 }), offline: false });
+  });
+
+  it("an online stop waits for the upload that creates its entry", async () => {
+    const { calls, online, ops } = setup();
+    online.value = false;
+    await ops.startOrRecord(1, snap, 7, {}, T0);
+    online.value = true;
+    await ops.stopOrRecord(7, 1);
+    expect(calls.slice(0, 1)).toEqual(["sync"]);
+    expect(calls).toContain("stop 1");
+    expect(calls.indexOf("sync")).toBeLessThan(calls.indexOf("stop 1"));
+    expect(await offlineDb.listSegments()).toEqual([]);
+  });
+
+  it("when the waiting upload fails, the change is recorded offline behind it", async () => {
+    const { api, calls, online, ops } = setup();
+    online.value = false;
+    await ops.startOrRecord(1, snap, 7, {}, T0);
+    online.value = true;
+    api.syncOffline.mockRejectedValueOnce(new ApiError("Server Error", 500));
+    const result = await ops.stopOrRecord(7, 1, T0 + 30000);
+    expect(result.offline).toBe(true);
+    expect(calls).not.toContain("stop 1");
+    const [seg] = await offlineDb.listSegments();
+    expect(seg.end_time).toBe(at(30));
+  });
+
+  it("a network failure records offline with the time of the tap", async () => {
+    const { api, connectivity, ops } = setup();
+    api.startTracking.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    const result = await ops.startOrRecord(3, snap, 7, {}, T0 + 5000);
+    expect(result).toMatchObject({ offline: true, entry: { id: -3, start_time: at(5) } });
+    expect(connectivity.setApiReachable).toHaveBeenCalledWith(false);
+    expect(await openSegments()).toEqual([3]);
+  });
+
+  it.each([
+    { name: "applied start", op: "start", running: [entry(55, 3, 0)], offline: false, segments: [] },
+    { name: "start not applied", op: "start", running: [], offline: true, segments: [3] },
+    { name: "applied stop", op: "stop", running: [], offline: false, segments: [] },
+  ])("after a time-out the running list decides: $name", async ({ op, running, offline, segments }) => {
+    const { api, ops } = setup();
+    const timeout = new Error("Request timeout: time-tracking/x/");
+    api.startTracking.mockRejectedValueOnce(timeout);
+    api.stopTracking.mockRejectedValueOnce(timeout);
+    api.getRunningSessions.mockResolvedValueOnce(running);
+    const result = op === "start" ? await ops.startOrRecord(3, snap, 7) : await ops.stopOrRecord(7, 3);
+    expect(result.offline).toBe(offline);
+    if (op === "start" && !offline) expect(result.entry?.id).toBe(55);
+    expect(await openSegments()).toEqual(segments);
+  });
+
+  it("a time-out followed by an unreachable service records offline", async () => {
+    const { api, ops } = setup();
+    api.switchTracking.mockRejectedValueOnce(new Error("Request timeout: time-tracking/switch/"));
+    api.getRunningSessions.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    expect((await ops.switchOrRecord(4, snap, 7)).offline).toBe(true);
+    expect(await openSegments()).toEqual([4]);
+  });
+
+  it.each([
+    { name: "a refusal", failure: new ApiError("Activity is archived", 400) },
+    { name: "a programming error", failure: new TypeError("Cannot read properties of undefined") },
+  ])("$name passes through and records nothing", async ({ failure }) => {
+    const { api, ops } = setup();
+    api.startTracking.mockRejectedValueOnce(failure);
+    await expect(ops.startOrRecord(3, snap, 7)).rejects.toBe(failure);
+    expect(await offlineDb.listSegments()).toEqual([]);
+  });
+
+  it("a stop answered 404 counts as done; a stop without activity sends none", async () => {
+    const { api, calls, ops } = setup();
+    api.stopTracking.mockRejectedValueOnce(new ApiError("Not found", 404));
+    expect(await ops.stopOrRecord(7, 3)).toEqual({ entry: null, offline: false });
+    await ops.stopOrRecord(7, null);
+    expect(api.stopTracking.mock.calls).toEqual([[3], [undefined]]);
+    expect(calls).toEqual(["stop -"]);
+  });
+
+  it("switch names the activity to leave only when given", async () => {
+    const { api, ops } = setup();
+    await ops.switchOrRecord(4, snap, 7, 2);
+    await ops.switchOrRecord(5, snap, 7);
+    expect(api.switchTracking.mock.calls).toEqual([[4, 2], [5, undefined]]);
+  });
+
+  it("details of a device-only entry go with its segment", async () => {
+    const { api, online, ops } = setup();
+    online.value = false;
+    await ops.startOrRecord(1, snap, 7, { alone: false });
+    online.value = true;
+    expect(await ops.updateDetailsOrRecord(-1, 1, at(0), { note: "x", noteKept: false, tags: [], tagsKept: false }, 7)).toEqual({ offline: true });
+    expect(api.updateEntry).not.toHaveBeenCalled();
+    expect((await offlineDb.listSegments())[0].note).toBe("x");
+    await ops.updateDetailsOrRecord(12, 1, at(0), { note: " y ", noteKept: true, tags: [{ tag_id: 3, name: "t", color: "#fff" }], tagsKept: true }, 7);
+    expect(api.updateEntry).toHaveBeenCalledWith({
+      entry_id: 12, activity_id: 1, start_time: at(0), note: "y", note_kept_with_activity: true, tags: [3], tags_kept_with_activity: true,
+    });
+  });
+});
+
+describe("isNetworkFailure", () => {
+  it.each([
+    [new TypeError("Failed to fetch"), false, true],
+    [new TypeError("Load failed"), false, true],
+    [new Error("Request timeout: x/"), false, true],
+    [new TypeError("x is not a function"), false, false],
+    [new TypeError("Could not connect to the server."), true, true],
+    [new ApiError("Bad", 400), true, false],
+    [null, true, false],
+  ])("%s (reported unreachable: %s) -> %s", (failure, reported, expected) => {
+    expect(isNetworkFailure(failure, reported)).toBe(expected);
+  });
+});
