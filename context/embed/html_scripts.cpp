@@ -17,13 +17,57 @@ bool starts_with_nocase(std::string_view text, size_t at, std::string_view word)
   return true;
 }
 
+// Whether `word` followed by white space, "/" or ">" starts at `at`.
+bool tag_word_at(std::string_view html, size_t at, std::string_view word) {
+  if (!starts_with_nocase(html, at, word)) return false;
+  size_t after = at + word.size();
+  return after < html.size() && (is_space(html[after]) || html[after] == '/' || html[after] == '>');
+}
+
 // Where the raw text of element `name` that starts at `from` ends: the first
 // "</name" followed by white space, "/" or ">" (or the end of the document).
 size_t raw_text_end(std::string_view html, size_t from, std::string_view name) {
-  for (size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1)) {
-    if (!starts_with_nocase(html, at + 2, name)) continue;
-    size_t after = at + 2 + name.size();
-    if (after == html.size() || is_space(html[after]) || html[after] == '/' || html[after] == '>') return at;
+  for (size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1))
+    if (tag_word_at(html, at + 2, name)) return at;
+  return html.size();
+}
+
+// Where a script's text that starts at `from` ends. Like other raw text it ends
+// at "</script", except inside the escape a browser enters at "<!--" and a
+// "<script" within it, up to the matching "</script" or "-->".
+size_t script_end(std::string_view html, size_t from) {
+  enum { kData, kEscaped, kDoubleEscaped } state = kData;
+  int dashes = 0;  // "-" just before, for "-->"
+  for (size_t i = from; i < html.size(); ++i) {
+    const char c = html[i];
+    if (state == kData) {
+      if (c != '<') continue;
+      if (html.compare(i, 2, "</") == 0 && tag_word_at(html, i + 2, "script")) return i;
+      if (html.compare(i, 4, "<!--") == 0) {
+        state = kEscaped;
+        dashes = 2;
+        i += 3;
+      }
+      continue;
+    }
+    if (c == '-') {
+      ++dashes;
+      continue;
+    }
+    const bool closes = c == '>' && dashes >= 2;
+    dashes = 0;
+    if (closes) {
+      state = kData;
+    } else if (c == '<' && state == kEscaped) {
+      if (html.compare(i, 2, "</") == 0 && tag_word_at(html, i + 2, "script")) return i;
+      if (tag_word_at(html, i + 1, "script")) {
+        state = kDoubleEscaped;
+        i += 6;
+      }
+    } else if (c == '<' && html.compare(i, 2, "</") == 0 && tag_word_at(html, i + 2, "script")) {
+      state = kEscaped;
+      i += 7;
+    }
   }
   return html.size();
 }
@@ -125,7 +169,7 @@ std::vector<std::string> inline_scripts(std::string_view page) {
       i = tag.end;
       if (tag.name == "plaintext") break;  // the rest of the document is text
       if (tag.name == "script") {
-        size_t end = raw_text_end(html, i, "script");
+        size_t end = script_end(html, i);
         if (std::find(tag.attributes.begin(), tag.attributes.end(), "src") == tag.attributes.end())
           scripts.emplace_back(html.substr(i, end - i));
         i = end;

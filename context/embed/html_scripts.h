@@ -14,7 +14,8 @@ std::string normalize_newlines(std::string_view text);
 // The bodies of every <script> element without a src attribute, in document
 // order, exactly as written between the start tag and the end tag (after
 // newline normalisation). Comments, quoted attribute values and the contents
-// of raw-text elements (style, textarea, title, ...) are skipped.
+// of raw-text elements (style, textarea, title, ...) are skipped; a script ends
+// where a browser ends it (the first "</script", unless inside "<!-- <script").
 std::vector<std::string> inline_scripts(std::string_view html);
 
 }  // namespace embed

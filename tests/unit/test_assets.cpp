@@ -243,7 +243,7 @@ TEST(ContentSecurityPolicy, HtmlResponsesCarryGlobalThenPageHashes) {
   };
   const std::vector<Page> pages = {
       {"/", {"self.first = 1;", "after an empty comment", "const a = \"<\\/script>\"; if (a < 1) {}", "\n",
-             "x</scriptx> still inside"}},
+             "x</scriptx> still inside", "<!-- document.write(\"<script>inner</script>\") -->", "<!-- a "}},
       {"/settings/activities", {"\nself.crlf = 1;\n\nself.cr = 2;\n"}},
       {"/docs/", {"self.docs = true;"}},
       {"/track", {}},  // no inline script: the global hashes only

@@ -73,7 +73,7 @@ TEST_F(EmbedTool, PrintsTheTableFiguresAndNamesEveryInputInTheDepfile) {
   ASSERT_EQ(run.status, 0) << run.output;
   // 18 files; main.js/main-copy.js and a.svg/b.svg share streams.
   EXPECT_NE(run.output.find("18 keys, 16 streams (2 shared by 4 keys)"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("3 global hashes, 7 page hashes over 4 pages"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("3 global hashes, 9 page hashes over 4 pages"), std::string::npos) << run.output;
 
   const std::string dep = read_file(dir_ / "out/embed.d");
   EXPECT_EQ(dep.rfind((dir_ / "out/table.cpp").string() + ":", 0), 0u) << dep;
