@@ -60,20 +60,31 @@ void write_all(int fd, std::string_view bytes) {
 
 bool is_white(gunichar c) { return g_unichar_isspace(c) || c == 0x0B || c == 0x85; }
 
-// The first two white-space separated tokens of `line` (valid UTF-8).
+// The second of the white-space separated tokens of `line`. A byte that
+// starts no valid character counts as part of a token.
 std::optional<std::string_view> second_token(std::string_view line) {
   const char* p = line.data();
   const char* end = p + line.size();
-  std::optional<std::string_view> tokens[2];
+  auto white_at = [end](const char* at, const char** next) {
+    gunichar c = g_utf8_get_char_validated(at, end - at);
+    bool valid = c != static_cast<gunichar>(-1) && c != static_cast<gunichar>(-2);
+    *next = valid ? g_utf8_next_char(at) : at + 1;
+    return valid && is_white(c);
+  };
+  std::string_view tokens[2];
   int found = 0;
   while (p < end && found < 2) {
-    while (p < end && is_white(g_utf8_get_char(p))) p = g_utf8_next_char(p);
-    if (p >= end) break;
+    const char* next;
+    if (white_at(p, &next)) {
+      p = next;
+      continue;
+    }
     const char* start = p;
-    while (p < end && !is_white(g_utf8_get_char(p))) p = g_utf8_next_char(p);
+    while (p < end && !white_at(p, &next)) p = next;
     tokens[found++] = std::string_view(start, static_cast<size_t>(p - start));
   }
-  return found == 2 ? tokens[1] : std::nullopt;
+  if (found < 2) return std::nullopt;
+  return tokens[1];
 }
 
 int hex_value(char c) {

@@ -198,6 +198,7 @@ TEST(OAuthCallback, QueryParameters) {
       {"GET\t/?code=tab\tHTTP/1.1", "code", "tab", ""},
       {"GET\xC2\xA0/?code=nbsp HTTP/1.1", "code", "nbsp", ""},
       {"GET /?code=cr\r\nnext", "code", "cr", ""},
+      {"GET\xE2\x80 /?code=v\xFF HTTP/1.1", "code", "v\xEF\xBF\xBD", ""},
       {"POST /x?state= HTTP/1.1\r\n\r\nbody?code=no", "state", "", ""},
   };
   for (const auto& c : cases) {
