@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace util {
 
@@ -95,6 +96,33 @@ template <class T>
 T read(const nlohmann::json& v) {
   return Reader<T>::read(v);
 }
+
+// Any JSON value, taken as it is.
+template <>
+struct Reader<nlohmann::json> {
+  static nlohmann::json read(const nlohmann::json& v) { return v; }
+};
+
+// Null as absence.
+template <class T>
+struct Reader<std::optional<T>> {
+  static std::optional<T> read(const nlohmann::json& v) {
+    if (v.is_null()) return std::nullopt;
+    return util::read<T>(v);
+  }
+};
+
+// A JSON array of T; the first faulty element refuses the whole list.
+template <class T>
+struct Reader<std::vector<T>> {
+  static std::vector<T> read(const nlohmann::json& v) {
+    if (!v.is_array()) type_fault(v, "a sequence");
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const auto& item : v) out.push_back(util::read<T>(item));
+    return out;
+  }
+};
 
 // Reads the fields of one record, in object or array form.
 struct RecordFields {
