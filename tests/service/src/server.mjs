@@ -1,6 +1,6 @@
 // The service double: the HTTP API and realtime channel on one port, the control API on another.
 import http from 'node:http';
-import { HttpError, isReply, methodMatches, parseJson, pathMatcher, readBody, send, sleep } from './http.mjs';
+import { HttpError, isReply, methodMatches, parseJson, readBody, send, sleep } from './http.mjs';
 import { createStore } from './store.mjs';
 import { createRealtime, REALTIME_PATH } from './realtime.mjs';
 import { accountRoutes } from './api/account.mjs';
@@ -247,13 +247,13 @@ export async function startServiceDouble(options = {}) {
       realtime.drop(null, { terminate: true });
       if (mode !== 'hang') for (const s of apiSockets) s.destroy();
       if (mode === 'refuse' && api.listening) await new Promise((r) => api.close(() => r()));
+      if (mode !== 'refuse' && !api.listening) await listen(api, state.apiPort);
     },
     async up() {
-      const wasRefusing = state.network.down && state.network.mode === 'refuse';
       state.network = { down: false, mode: 'reset' };
       for (const res of state.parked) res.destroy();
       state.parked.clear();
-      if (wasRefusing && !api.listening) await listen(api, state.apiPort);
+      if (!api.listening) await listen(api, state.apiPort);
     },
   };
 
@@ -300,4 +300,3 @@ export async function startServiceDouble(options = {}) {
   };
 }
 
-export { pathMatcher };

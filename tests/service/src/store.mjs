@@ -3,7 +3,7 @@
 import { createHash, randomBytes } from 'node:crypto';
 import { SETTING_DEFAULTS, seedByName } from './seed.mjs';
 import { dayStart, localDate, zoneOr } from './calendar.mjs';
-import { badRequest, fail, notFound } from './http.mjs';
+import { badRequest, notFound } from './http.mjs';
 
 export const PALETTE = [
   '#3b82f6', '#10b981', '#f59e0b', '#ef4444', '#8b5cf6', '#ec4899', '#14b8a6', '#f97316', '#6366f1', '#84cc16',
@@ -382,7 +382,6 @@ export function createStore({ clock, config }) {
   };
 
   store.sha256 = sha256;
-  store.fail = fail;
   return store;
 }
 

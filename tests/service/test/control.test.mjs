@@ -1,6 +1,5 @@
 import { after, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import net from 'node:net';
 import { ALEX, startDouble } from './helpers.mjs';
 
 const d = await startDouble();

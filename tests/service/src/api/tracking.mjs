@@ -153,7 +153,7 @@ export function trackingRoutes({ store, emit }) {
     ['GET', 'time-tracking/entries/by-date/', ({ user, query }) => {
       const { from, to } = dayOf(user, query);
       return store.entriesOf(user)
-        .filter((e) => e.start < to && (e.end ?? store.now()) > from && !(e.end == null && e.start >= to))
+        .filter((e) => e.start < to && (e.end ?? store.now()) > from)
         .sort((a, b) => a.start - b.start || a.id - b.id)
         .map((e) => {
           const s = ser(e);
