@@ -1,12 +1,14 @@
 import { defineConfig } from "vitest/config";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { loadBuildSettings } from "./foundation/buildSettings";
 
-const settings = loadBuildSettings(__dirname);
+const webDir = path.dirname(fileURLToPath(import.meta.url));
+const settings = loadBuildSettings(webDir);
 
 export default defineConfig({
   resolve: {
-    alias: { "@": path.resolve(__dirname) },
+    alias: { "@": webDir },
   },
   define: {
     "process.env.QUENLO_SETTINGS": JSON.stringify(JSON.stringify(settings)),
