@@ -3,6 +3,7 @@
 // the upgrade block (426), the rate-limit notice (429) and the end of an expired session.
 import { isForceOffline, setApiReachable } from "../connectivity";
 import { deviceTimeZone } from "../format";
+import { pageLocation } from "../navigation";
 import { TokenStore } from "../session/tokenStore";
 import { settings } from "../settings";
 import { clientHeaders, clientType, resolveApiBase } from "./base";
@@ -510,7 +511,7 @@ export class ApiClient {
     if (typeof window === "undefined") return;
     window.dispatchEvent(new Event(sessionExpiredEvent));
     setTimeout(() => {
-      if (!window.location.pathname.includes("/signin")) window.location.replace("/signin");
+      if (!pageLocation.pathname().includes("/signin")) pageLocation.replace("/signin");
     }, 100);
   }
 

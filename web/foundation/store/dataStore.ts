@@ -2,7 +2,7 @@
 // period, day entries and statistics, each fresh for 5 minutes. Edits of activities and categories show at
 // once and roll back when refused; activities, categories and tile positions are mirrored per user into
 // the offline database so a window can start without the service.
-import { useRef, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { apiClient, isSessionExpiredError, type DeleteActivityMode, type TagMatch } from "../api/client";
 import {
   normaliseAssignments,
@@ -18,6 +18,7 @@ import { isOnline } from "../connectivity";
 import { firstDayOfWeek } from "../format";
 import { offlineDb } from "../offline/offlineDb";
 import { TokenStore } from "../session/tokenStore";
+import { useToast } from "../toast/ToastProvider";
 import { descendantIds } from "../tree";
 
 export const freshnessMs = 300_000;
@@ -635,3 +636,188 @@ const actions = Object.fromEntries(Object.entries(dataStore).filter(([, v]) => t
 
 /** The current state with the operations, for callers outside components (sign-in session, tracking engine). */
 useDataStore.getState = (): DataStoreView => ({ ...dataStore.getState(), ...actions }) as DataStoreView;
+
+// --- hooks of the catalog pages -------------------------------------------------------------------
+
+/** A page that becomes visible refetches when the last fetch is older than this. */
+export const visibleRefetchAfterMs = 5000;
+
+function messageOr(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
+
+function hasFieldErrors(error: unknown): boolean {
+  return !!error && typeof error === "object" && (error as { fieldErrors?: unknown }).fieldErrors !== undefined;
+}
+
+export function useActivities() {
+  const { showToast } = useToast();
+  const activities = useDataStore((s) => s.activities);
+  const loadingActivities = useDataStore((s) => s.isLoadingActivities);
+  const [isSyncing, setSyncing] = useState(false);
+  const lastFetch = useRef(0);
+
+  const refetchActivities = useCallback(
+    async (silent = true, force = false) => {
+      lastFetch.current = Date.now();
+      if (silent) setSyncing(true);
+      try {
+        return await dataStore.fetchActivities(force);
+      } catch (error) {
+        if (silent) console.error("Failed to refetch activities:", error);
+        else showToast(messageOr(error, "Failed to load activities"), "error");
+        return dataStore.getState().activities;
+      } finally {
+        if (silent) setSyncing(false);
+      }
+    },
+    [showToast],
+  );
+
+  useEffect(() => {
+    if (!hasToken()) return;
+    lastFetch.current = Date.now();
+    dataStore.fetchActivities().catch((error) => showToast(messageOr(error, "Failed to load activities"), "error"));
+  }, [showToast]);
+
+  useEffect(() => {
+    const onVisible = () => {
+      if (document.visibilityState !== "visible" || !hasToken()) return;
+      const last = Math.max(lastFetch.current, dataStore.getState().lastSyncAt);
+      if (Date.now() - last <= visibleRefetchAfterMs) return;
+      void refetchActivities(true, false);
+    };
+    document.addEventListener("visibilitychange", onVisible);
+    return () => document.removeEventListener("visibilitychange", onVisible);
+  }, [refetchActivities]);
+
+  const addActivity = useCallback(
+    async (payload: ActivityPayload) => {
+      try {
+        const created = await dataStore.addActivity(payload);
+        showToast("Activity created", "success");
+        return created;
+      } catch (error) {
+        if (!hasFieldErrors(error)) showToast(messageOr(error, "Failed to create activity"), "error");
+        throw error;
+      }
+    },
+    [showToast],
+  );
+
+  const updateActivity = useCallback(
+    async (id: number, changes: ActivityPayload) => {
+      try {
+        const updated = await dataStore.updateActivity(id, changes);
+        showToast("Activity updated", "success");
+        return updated;
+      } catch (error) {
+        if (!hasFieldErrors(error)) showToast(messageOr(error, "Failed to update activity"), "error");
+        throw error;
+      }
+    },
+    [showToast],
+  );
+
+  const deleteActivity = useCallback(
+    async (id: number, mode: DeleteActivityMode = "check") => {
+      try {
+        await dataStore.deleteActivity(id, mode);
+        showToast(mode === "soft" ? "Activity removed (history kept)" : "Activity deleted", "success");
+      } catch (error) {
+        const fields = (error as { fieldErrors?: Record<string, unknown> } | null)?.fieldErrors;
+        if (!fields || !("time_entry_count" in fields)) {
+          showToast(messageOr(error, "Failed to delete activity"), "error");
+        }
+        throw error;
+      }
+    },
+    [showToast],
+  );
+
+  const reorderActivity = useCallback(
+    async (id: number, newParentId: number | null, newOrder: number) => {
+      try {
+        const answer = await dataStore.reorderActivity(id, newParentId, newOrder);
+        if (answer.rebalanced) showToast("Activity reordered (rebalanced)", "success");
+        return answer;
+      } catch (error) {
+        showToast(messageOr(error, "Failed to reorder activity"), "error");
+        throw error;
+      }
+    },
+    [showToast],
+  );
+
+  return {
+    activities,
+    loadingActivities,
+    isSyncing,
+    addActivity,
+    updateActivity,
+    deleteActivity,
+    reorderActivity,
+    refetchActivities,
+  };
+}
+
+export function useAreas() {
+  const { showToast } = useToast();
+  const areas = useDataStore((s) => s.areas);
+  const loadingAreas = useDataStore((s) => s.isLoadingAreas);
+
+  useEffect(() => {
+    if (!hasToken()) return;
+    dataStore.fetchAreas().catch((error) => showToast(messageOr(error, "Failed to load areas"), "error"));
+  }, [showToast]);
+
+  const addArea = useCallback(
+    async (payload: CategoryPayload) => {
+      try {
+        const created = await dataStore.addArea(payload);
+        showToast("Area created", "success");
+        return created;
+      } catch (error) {
+        if (!hasFieldErrors(error)) showToast(messageOr(error, "Failed to create area"), "error");
+        throw error;
+      }
+    },
+    [showToast],
+  );
+
+  const updateArea = useCallback(
+    async (id: number, changes: CategoryPayload) => {
+      try {
+        const updated = await dataStore.updateArea(id, changes);
+        showToast("Area updated", "success");
+        return updated;
+      } catch (error) {
+        if (!hasFieldErrors(error)) showToast(messageOr(error, "Failed to update area"), "error");
+        throw error;
+      }
+    },
+    [showToast],
+  );
+
+  const deleteArea = useCallback(
+    async (id: number) => {
+      await dataStore.deleteArea(id);
+      showToast("Area deleted", "success");
+    },
+    [showToast],
+  );
+
+  const reorderArea = useCallback(
+    async (id: number, newIndex: number) => {
+      try {
+        return await dataStore.reorderArea(id, newIndex);
+      } catch (error) {
+        showToast(messageOr(error, "Failed to reorder area"), "error");
+        throw error;
+      }
+    },
+    [showToast],
+  );
+
+  return { areas, loadingAreas, addArea, updateArea, deleteArea, reorderArea };
+}
