@@ -1,16 +1,32 @@
-import type { Metadata } from "next";
+import type { Metadata, Viewport } from "next";
 import type { ReactNode } from "react";
 import { fontVariables } from "@/foundation/fonts";
+import { AppProviders } from "@/foundation/frame/AppProviders";
+import { HEAD_SCRIPT } from "@/foundation/frame/headScript";
 import "./globals.css";
 
 export const metadata: Metadata = {
-  title: "Quenlo",
+  title: "Quenlo: Personal Time Tracker for Your Whole Day",
+  description:
+    "Track work, sleep, exercise and downtime in one personal time tracker. Switch activities with one tap and see where your 24 hours go. Start tracking free.",
+};
+
+export const viewport: Viewport = {
+  width: "device-width",
+  initialScale: 1,
+  viewportFit: "cover",
 };
 
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
-    <html lang="en" className={fontVariables}>
-      <body className="antialiased">{children}</body>
+    // The head script sets the theme class before React hydrates, hence the warning switch.
+    <html lang="en" className={fontVariables} suppressHydrationWarning>
+      <head>
+        <script dangerouslySetInnerHTML={{ __html: HEAD_SCRIPT }} />
+      </head>
+      <body className="antialiased">
+        <AppProviders>{children}</AppProviders>
+      </body>
     </html>
   );
 }

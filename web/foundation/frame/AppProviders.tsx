@@ -1,0 +1,51 @@
+"use client";
+// Everything that wraps every route, outermost first, and the headless pieces beside the page.
+import type { ReactNode } from "react";
+import { ThemeProvider } from "@/foundation/theme/ThemeProvider";
+import { GlobalErrorHandler } from "@/foundation/theme/GlobalErrorHandler";
+import { PageVisibilityProvider } from "@/foundation/theme/PageVisibilityProvider";
+import { ThemeColorSync } from "@/foundation/theme/ThemeColorSync";
+import { ErrorBoundary } from "@/foundation/theme/ErrorBoundary";
+import { AuthProvider, ResendVerificationProvider } from "@/foundation/session/auth";
+import { ToastProvider } from "@/foundation/toast/ToastProvider";
+import { RateLimitNotice } from "@/foundation/toast/RateLimitNotice";
+import { BackStackProvider } from "@/foundation/backstack/BackStackProvider";
+import { ServiceWorkerRegistrar } from "./ServiceWorkerRegistrar";
+import { DesktopSidebar } from "./DesktopSidebar";
+import { DesktopAppShell } from "./DesktopAppShell";
+import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
+
+export function AppProviders({ children }: { children: ReactNode }) {
+  return (
+    <ThemeProvider>
+      <GlobalErrorHandler>
+        <PageVisibilityProvider>
+          <AuthProvider>
+            {/* The time-tracking and pomodoro providers wrap from here inward once they exist. */}
+            <ToastProvider>
+              <RateLimitNotice />
+              <ResendVerificationProvider>
+                <BackStackProvider>
+                  <ErrorBoundary>
+                    {/* Analytics and the support launcher mount first here, when built. */}
+                    <ServiceWorkerRegistrar />
+                    {/* The window-theme controller mounts here (desktop setting controllers). */}
+                    <ThemeColorSync />
+                    {/* The floating-panel, close-to-tray, tray and start-with-the-session controllers mount here. */}
+                    <DesktopSidebar />
+                    <DesktopAppShell>
+                      <TimezoneMismatchBanner />
+                      {children}
+                      {/* The tracking band (with its spacer) and the pomodoro timer follow the page here. */}
+                    </DesktopAppShell>
+                    {/* The agreements dialog, the version nudge and the update block follow the shell here. */}
+                  </ErrorBoundary>
+                </BackStackProvider>
+              </ResendVerificationProvider>
+            </ToastProvider>
+          </AuthProvider>
+        </PageVisibilityProvider>
+      </GlobalErrorHandler>
+    </ThemeProvider>
+  );
+}

@@ -1,0 +1,112 @@
+"use client";
+// The fixed icon column along the left edge: the logo, the five main routes, and the switches.
+import Link from "next/link";
+import { usePathname } from "next/navigation";
+import type { ComponentType, ReactNode } from "react";
+import { ChartColumn, CloudOff, History, LogOut, Moon, Settings, Sun, Timer, UserRound, type LucideProps } from "lucide-react";
+import { cn } from "@/foundation/cn";
+import { useAuth } from "@/foundation/session/auth";
+import { useDisplayedOnline } from "@/foundation/connectivity";
+import { useThemeSwitch } from "@/foundation/theme/ThemeProvider";
+import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/foundation/ui/tooltip";
+import { useShowDesktopShell } from "./DesktopAppShell";
+
+export interface SidebarEntry {
+  label: string;
+  route: string;
+  activeOn: readonly string[];
+  icon: ComponentType<LucideProps>;
+  needsService: boolean;
+}
+
+export const SIDEBAR_ENTRIES: readonly SidebarEntry[] = [
+  { label: "Track", route: "/track", activeOn: ["/track"], icon: Timer, needsService: false },
+  { label: "History", route: "/history", activeOn: ["/history"], icon: History, needsService: true },
+  {
+    label: "Statistics",
+    route: "/statistics",
+    activeOn: ["/statistics", "/daily", "/weekly", "/monthly"],
+    icon: ChartColumn,
+    needsService: true,
+  },
+  { label: "Settings", route: "/settings", activeOn: ["/settings"], icon: Settings, needsService: false },
+  { label: "Profile", route: "/profile", activeOn: ["/profile"], icon: UserRound, needsService: false },
+];
+
+export function isEntryActive(entry: SidebarEntry, path: string): boolean {
+  return entry.activeOn.some((prefix) => path.startsWith(prefix));
+}
+
+const iconButton =
+  "relative flex size-10 items-center justify-center rounded-lg text-muted-foreground transition-colors hover:bg-muted hover:text-foreground";
+
+function SideTip({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>{children}</TooltipTrigger>
+      <TooltipContent side="right">{label}</TooltipContent>
+    </Tooltip>
+  );
+}
+
+export function DesktopSidebar() {
+  const show = useShowDesktopShell();
+  const path = usePathname() ?? "";
+  const online = useDisplayedOnline();
+  const { logout } = useAuth();
+  const { isDark, toggle } = useThemeSwitch();
+  if (!show) return null;
+
+  return (
+    <TooltipProvider delayDuration={300}>
+      <nav
+        aria-label="Main"
+        data-slot="desktop-sidebar"
+        className="fixed inset-y-0 left-0 z-40 flex w-14 flex-col items-center gap-1 border-r border-border bg-card py-3"
+      >
+        <Link href="/track" aria-label="Quenlo" className="mb-3 flex size-10 items-center justify-center">
+          {/* eslint-disable-next-line @next/next/no-img-element */}
+          <img src="/favicon.svg" alt="" width={28} height={28} className="size-7" />
+        </Link>
+
+        {SIDEBAR_ENTRIES.map((entry) => {
+          const active = isEntryActive(entry, path);
+          const unavailable = entry.needsService && !online;
+          const Icon = entry.icon;
+          return (
+            <SideTip key={entry.route} label={unavailable ? `${entry.label} — not available offline` : entry.label}>
+              <Link
+                href={entry.route}
+                aria-label={entry.label}
+                aria-current={active ? "page" : undefined}
+                aria-disabled={unavailable ? true : undefined}
+                data-active={active ? "true" : undefined}
+                className={cn(iconButton, active && "bg-primary/15 text-primary", unavailable && "opacity-40")}
+              >
+                <Icon className="size-5" strokeWidth={active ? 2.5 : 2} />
+                {/* The "Track" entry's running dot joins here with the tracking engine. */}
+                {unavailable && <CloudOff aria-hidden className="absolute bottom-1 right-1 size-3" />}
+              </Link>
+            </SideTip>
+          );
+        })}
+
+        {/* The floating-panel switch and the pomodoro switch join here with the features they steer. */}
+
+        <div className="mt-auto flex flex-col items-center gap-1">
+          <SideTip label="Theme">
+            <button type="button" aria-label="Toggle theme" className={iconButton} onClick={toggle}>
+              {isDark ? <Sun className="size-5" /> : <Moon className="size-5" />}
+            </button>
+          </SideTip>
+          {/* The About button and its dialog join here with the version checks. */}
+          <SideTip label="Sign Out">
+            <button type="button" aria-label="Sign Out" className={iconButton} onClick={() => void logout({ navigate: true })}>
+              <LogOut className="size-5" />
+            </button>
+          </SideTip>
+        </div>
+      </nav>
+    </TooltipProvider>
+  );
+}
