@@ -42,13 +42,21 @@ measure() {  # measure BINARY -> "ms pss_kib"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-declare -a bare_ms bare_pss app_ms app_pss
+declare -a bare_ms bare_pss app_ms app_pss small_ms small_pss
 for i in $(seq 1 "$runs"); do
   read -r ms pss < <(measure "$build/bench/bench_bare_webkit"); bare_ms+=("$ms"); bare_pss+=("$pss")
-  read -r ms pss < <(measure "$build/bench/bench_startup_probe"); app_ms+=("$ms"); app_pss+=("$pss")
+  read -r ms pss < <(measure "$build/bench/bench_startup_timed"); app_ms+=("$ms"); app_pss+=("$pss")
+  if [ -x "$build/bench/bench_startup_timed_probe" ]; then
+    read -r ms pss < <(measure "$build/bench/bench_startup_timed_probe"); small_ms+=("$ms"); small_pss+=("$pss")
+  fi
 done
+ratio() { awk "BEGIN {printf \"%.2f\", $1/$2}"; }
 bm=$(printf '%s\n' "${bare_ms[@]}" | median); am=$(printf '%s\n' "${app_ms[@]}" | median)
 bp=$(printf '%s\n' "${bare_pss[@]}" | median); ap=$(printf '%s\n' "${app_pss[@]}" | median)
-echo "start-up to load-finished (median of $runs): bare ${bm} ms, quenlo ${am} ms, ratio $(awk "BEGIN {printf \"%.2f\", $am/$bm}")"
-echo "PSS of the process tree after load (median): bare $((bp / 1024)) MiB, quenlo $((ap / 1024)) MiB, difference $(((ap - bp) / 1024)) MiB, ratio $(awk "BEGIN {printf \"%.2f\", $ap/$bp}")"
+echo "start-up to load-finished (median of $runs): bare ${bm} ms, quenlo ${am} ms, ratio $(ratio "$am" "$bm")"
+echo "PSS of the process tree after load (median): bare $((bp / 1024)) MiB, quenlo $((ap / 1024)) MiB, difference $(((ap - bp) / 1024)) MiB, ratio $(ratio "$ap" "$bp")"
+if [ ${#small_ms[@]} -gt 0 ]; then
+  sm=$(printf '%s\n' "${small_ms[@]}" | median); sp=$(printf '%s\n' "${small_pss[@]}" | median)
+  echo "the shell alone (probe page instead of the start page): ${sm} ms, ratio $(ratio "$sm" "$bm"); PSS $((sp / 1024)) MiB, difference $(((sp - bp) / 1024)) MiB"
+fi
 if [ -x "$build/bench/bench_assets" ]; then "$build/bench/bench_assets"; fi
