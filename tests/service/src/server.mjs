@@ -157,10 +157,10 @@ export async function startServiceDouble(options = {}) {
     if (delay) await sleep(delay.ms);
     if (res.destroyed) return;
 
-    if (req.method === 'OPTIONS') { answer(204); return; }
-
     const forced = takeRule(state.forced, req.method, path);
     if (forced) { answer(forced.status, forced.body, forced.headers ?? {}); return; }
+
+    if (req.method === 'OPTIONS') { answer(204); return; }
 
     try {
       const matches = routes.filter((r) => r.re.test(path));
