@@ -703,7 +703,7 @@ export class ApiClient {
     return this.send<Area>("POST", "categories/", payload);
   }
 
-  updateArea(id: number, changes: CategoryPayload) {
+  async updateArea(id: number, changes: CategoryPayload) {
     return this.send<Area>("PATCH", `categories/${idSegment(id)}/`, changes);
   }
 
@@ -726,7 +726,7 @@ export class ApiClient {
     return this.send<Activity>("POST", "activities/", payload);
   }
 
-  updateActivity(id: number, changes: ActivityPayload) {
+  async updateActivity(id: number, changes: ActivityPayload) {
     return this.send<Activity>("PATCH", `activities/${idSegment(id)}/`, changes);
   }
 
@@ -770,15 +770,15 @@ export class ApiClient {
     return this.send<Tag>("POST", "tags/", { name, color });
   }
 
-  updateTag(id: number, changes: { name?: string; color?: string }) {
+  async updateTag(id: number, changes: { name?: string; color?: string }) {
     return this.send<Tag>("PATCH", `tags/${idSegment(id)}/`, changes);
   }
 
-  getTagDeletionPreview(id: number) {
+  async getTagDeletionPreview(id: number) {
     return this.get<{ entry_count: number; would_join_entries: number }>(`tags/${idSegment(id)}/`);
   }
 
-  deleteTag(id: number) {
+  async deleteTag(id: number) {
     return this.send<{ merged_entry_ids: number[] }>("DELETE", `tags/${idSegment(id)}/`);
   }
 
@@ -824,7 +824,7 @@ export class ApiClient {
     return this.get<number[]>("time-tracking/recent-activities/");
   }
 
-  getNextActivityIds(after: number) {
+  async getNextActivityIds(after: number) {
     return this.get<number[]>(withQuery("time-tracking/next-activities/", [["after", idSegment(after)]]));
   }
 
@@ -874,7 +874,7 @@ export class ApiClient {
 
   // --- reports ------------------------------------------------------------------------------------
 
-  getStatistics(query: StatisticsQuery) {
+  async getStatistics(query: StatisticsQuery) {
     const custom = query.periodType === "custom";
     return this.get<StatisticsResponse>(
       withQuery("statistics/", [
@@ -893,7 +893,7 @@ export class ApiClient {
     );
   }
 
-  getStatisticsHistory(query: StatisticsHistoryQuery) {
+  async getStatisticsHistory(query: StatisticsHistoryQuery) {
     const item: [string, QueryValue][] =
       query.itemType === "total"
         ? [["item_type", "total"]]
