@@ -102,6 +102,22 @@ describe('start, stop and switch', () => {
       assert.ok(key in r.body, JSON.stringify(r.body));
     }
   });
+
+  test('an edit moves the touching neighbour it names; an overlapping edit is refused and changes nothing', async () => {
+    const { access } = await d.signIn();
+    const { entries } = await d.control('GET', '/state');
+    const meeting = entries.find((e) => e.activity_id === 3);
+    const before = entries.find((e) => e.end_time === meeting.start_time);
+    const earlier = new Date(Date.parse(meeting.start_time) - 30 * 60_000).toISOString();
+    const body = { entry_id: meeting.id, activity_id: 3, start_time: earlier, end_time: meeting.end_time };
+    const refused = await d.api('POST', 'time-tracking/update-entry/', { token: access, body });
+    assert.equal(refused.status, 400);
+    assert.deepEqual(refused.body.conflicts.map((c) => c.entry_id), [before.id]);
+    assert.deepEqual((await d.control('GET', '/state')).entries, entries);
+    const moved = await d.api('POST', 'time-tracking/update-entry/', { token: access, body: { ...body, move_adjacent_end_ids: [before.id] } });
+    assert.equal(moved.status, 200);
+    assert.deepEqual(moved.body.adjacent_entries.map((e) => [e.id, e.end_time]), [[before.id, earlier]]);
+  });
 });
 
 describe('realtime channel', () => {

@@ -120,7 +120,9 @@ export function trackingRoutes({ store, emit }) {
       const from = body?.from_activity_id;
       if (from !== undefined && from !== null && !isInt(from)) throw badRequest({ from_activity_id: ['A valid integer is required.'] });
       const running = store.runningOf(user);
-      const leaving = running.filter((e) => e.activity_id !== a.id && (from == null || e.activity_id === from));
+      // With an activity to leave (and parallel tracking on) only that one stops; otherwise everything else.
+      const onlyFrom = from != null && store.parallel(user);
+      const leaving = running.filter((e) => e.activity_id !== a.id && (!onlyFrom || e.activity_id === from));
       let target = running.find((e) => e.activity_id === a.id);
       let old = null;
       if (!target && leaving.length === 1 && store.now() - leaving[0].start < MIN_ENTRY_MS) {
@@ -256,11 +258,15 @@ export function trackingRoutes({ store, emit }) {
       if (!Array.isArray(endIds) || !endIds.every(isInt)) errors.move_adjacent_end_ids = 'Expected a list of entry ids.';
       throwIfErrors(errors);
       if (end != null && end - start < MIN_ENTRY_MS) throw badRequest({ end_time: ['The end must lie at least one second after the start.'] });
+      // Neighbours whose start follows this entry's new end, or whose end follows its new start.
+      const moves = [
+        ...(end != null ? startIds.map((id) => [store.ownEntry(user, id), 'start', end]) : []),
+        ...endIds.map((id) => [store.ownEntry(user, id), 'end', start]),
+      ].filter(([o]) => o.id !== e.id);
+      checkOverlap(user, start, end, [e.id, ...moves.map(([o]) => o.id)]);
       const adjacent = [];
       const removed = [];
-      const moveEdge = (id, edge, t) => {
-        const o = store.ownEntry(user, id);
-        if (o.id === e.id) return;
+      for (const [o, edge, t] of moves) {
         if (edge === 'start') o.start = t;
         else o.end = t;
         store.touch(o);
@@ -268,10 +274,7 @@ export function trackingRoutes({ store, emit }) {
           store.db.entries.delete(o.id);
           removed.push(o.id);
         } else adjacent.push(o);
-      };
-      if (end != null) for (const id of startIds) moveEdge(id, 'start', end);
-      for (const id of endIds) moveEdge(id, 'end', start);
-      checkOverlap(user, start, end, [e.id, ...removed]);
+      }
       if (e.activity_id !== a.id) e.snapshot = { name: a.name, icon: a.icon, icon_color: a.icon_color };
       Object.assign(e, { activity_id: a.id, start, end });
       if (note !== undefined) e.note = note;
