@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -15,20 +14,15 @@
 namespace assets {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct GDeleter {
-  void operator()(T* p) const { Free(p); }
+struct GFree {
+  void operator()(void* p) const { g_free(p); }
 };
-using GStr = std::unique_ptr<char, GDeleter<void, g_free>>;
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
+using GStr = std::unique_ptr<char, GFree>;
 
 bool is_hex(char c) { return g_ascii_isxdigit(c); }
 
 // Percent-decodes `path`. A "%" that starts no escape stays as it is; bytes
-// that do not form UTF-8 become U+FFFD.
+// that do not form UTF-8 (and NUL) become U+FFFD.
 std::string percent_decode(std::string_view path) {
   std::string escaped;
   escaped.reserve(path.size());
@@ -163,7 +157,7 @@ std::vector<std::string_view> script_hashes(const AssetTable& table, std::string
   std::vector<std::string_view> hashes;
   if (!d) return hashes;
   const Entry* entry = find(table, key);
-  if (!entry || !ends_with(key, ".html")) return hashes;
+  if (!entry || !key.ends_with(".html")) return hashes;
   hashes.reserve(d->global_hash_count + entry->page_hash_count);
   for (uint32_t i = 0; i < d->global_hash_count; ++i) hashes.emplace_back(d->global_hashes[i]);
   for (uint32_t i = 0; i < entry->page_hash_count; ++i)
@@ -176,7 +170,7 @@ namespace {
 // Steps 1-3 of the resolution: the path the candidates are formed from.
 std::string request_path(std::string_view url_path) {
   url_path = url_path.substr(0, url_path.find_first_of("?#"));
-  if (ends_with(url_path, "/")) url_path.remove_suffix(1);
+  if (url_path.ends_with('/')) url_path.remove_suffix(1);
   std::string path = percent_decode(url_path);
   if (path.empty()) return "index.html";
   if (path.front() == '/') path.erase(0, 1);

@@ -122,10 +122,6 @@ void write_if_changed(const fs::path& path, const std::string& content) {
   fs::rename(temp, path);
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 std::string script_hash(std::string_view bytes) {
   GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
   g_checksum_update(checksum, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
@@ -330,8 +326,8 @@ int run(const Options& options) {
   std::vector<std::string> global_hashes, page_hashes;
   size_t pages = 0;
   for (auto& file : files) {
-    if (ends_with(file.key, ".js")) global_hashes.push_back(script_hash(file.bytes));
-    if (ends_with(file.key, ".html")) {
+    if (file.key.ends_with(".js")) global_hashes.push_back(script_hash(file.bytes));
+    if (file.key.ends_with(".html")) {
       ++pages;
       file.page_hash_first = static_cast<uint32_t>(page_hashes.size());
       for (const auto& body : embed::inline_scripts(file.bytes)) page_hashes.push_back(script_hash(body));

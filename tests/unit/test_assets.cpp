@@ -137,6 +137,7 @@ TEST(AssetResolution, PathsResolveToTheirKeys) {
       // Bytes that are no UTF-8 become U+FFFD.
       {"/caf%FF.txt", "/caf\xEF\xBF\xBD.txt"},
       {"/caf%E9.txt", "/caf\xEF\xBF\xBD.txt"},
+      {"/track%00.txt", "/index.html"},  // NUL cuts nothing off
       // A "%" that starts no escape stays as written.
       {"/100%.txt", "/100%.txt"},
       {"/100%25.txt", "/100%.txt"},
