@@ -8,16 +8,10 @@ export function currentLocale(): string {
   return "en";
 }
 
+// A formatter is made per call: one kept across calls would stay in the time zone it was made in.
 function formatter(options: Intl.DateTimeFormatOptions) {
-  const byLocale = new Map<string, Intl.DateTimeFormat>();
-  return (date: Date | number, locale: string = currentLocale()): string => {
-    let fmt = byLocale.get(locale);
-    if (!fmt) {
-      fmt = new Intl.DateTimeFormat(locale, options);
-      byLocale.set(locale, fmt);
-    }
-    return fmt.format(date);
-  };
+  return (date: Date | number, locale: string = currentLocale()): string =>
+    new Intl.DateTimeFormat(locale, options).format(date);
 }
 
 export const formatTime = formatter({ hour: "numeric", minute: "2-digit" });
