@@ -4,7 +4,7 @@ import { supportReply } from './api/misc.mjs';
 
 const bad = (body) => new HttpError(400, body);
 
-export function controlRoutes({ state, store, realtime, network, emit, defaultConfig }) {
+export function controlRoutes({ state, store, realtime, network, emit, startConfig, startSeed }) {
   const userOf = (body) => {
     const user = body.user_id != null ? store.user(Number(body.user_id)) : body.email ? store.userByEmail(body.email) : null;
     if (!user) throw new HttpError(404, { detail: 'No such user (give user_id or email).' });
@@ -19,14 +19,15 @@ export function controlRoutes({ state, store, realtime, network, emit, defaultCo
   const showRules = (list) => list.map(({ match, ...r }) => r);
 
   function resetAll(seed) {
-    Object.assign(state.config, defaultConfig());
+    for (const k of Object.keys(state.config)) delete state.config[k];
+    Object.assign(state.config, startConfig());
     state.clock.offsetMs = 0;
     state.delays.length = 0;
     state.forced.length = 0;
     state.log.length = 0;
     state.rateWindows.clear();
     realtime.drop(null, { terminate: true });
-    store.loadNamed(seed ?? 'default');
+    store.loadNamed(seed ?? startSeed);
   }
 
   const logFilter = (query) => {
@@ -106,7 +107,7 @@ export function controlRoutes({ state, store, realtime, network, emit, defaultCo
     // Behaviour switches
     ['GET', '/config', () => ({ ...state.config })],
     ['POST', '/config', ({ body }) => {
-      const known = Object.keys(defaultConfig());
+      const known = Object.keys(startConfig());
       const unknown = Object.keys(body).filter((k) => !known.includes(k));
       if (unknown.length) throw bad({ detail: `Unknown settings: ${unknown.join(', ')}.` });
       if (body.refreshRotation !== undefined && !['keep', 'rotate', 'none'].includes(body.refreshRotation)) throw bad({ refreshRotation: ['"keep", "rotate" or "none".'] });

@@ -62,7 +62,10 @@ function queryObject(params) {
 export async function startServiceDouble(options = {}) {
   const host = options.host ?? '127.0.0.1';
   const clock = { offsetMs: 0, now() { return Date.now() + this.offsetMs; } };
-  const config = { ...defaultConfig(), ...(options.config ?? {}) };
+  // What a reset returns to: the defaults with the start options over them.
+  const startConfig = () => ({ ...defaultConfig(), ...structuredClone(options.config ?? {}) });
+  const startSeed = options.seed ?? 'default';
+  const config = startConfig();
   const store = createStore({ clock, config });
   const state = {
     config, clock, store, log: [], logSeq: 0, delays: [], forced: [], network: { down: false, mode: 'reset' },
@@ -91,7 +94,7 @@ export async function startServiceDouble(options = {}) {
   const routes = compileRoutes([
     ...accountRoutes(ctx), ...catalogRoutes(ctx), ...trackingRoutes(ctx), ...reportRoutes(ctx), ...miscRoutes(ctx),
   ]);
-  store.loadNamed(options.seed ?? 'default');
+  store.loadNamed(startSeed);
 
   function corsHeaders(req) {
     const h = {
@@ -258,7 +261,7 @@ export async function startServiceDouble(options = {}) {
   };
 
   // ---- control server ----
-  const control = controlRoutes({ state, store, realtime, network, emit, defaultConfig });
+  const control = controlRoutes({ state, store, realtime, network, emit, startConfig, startSeed });
   const controlServer = http.createServer(async (req, res) => {
     const cors = corsHeaders(req);
     if (req.method === 'OPTIONS') { send(res, 204, undefined, cors); return; }
