@@ -1,5 +1,5 @@
 // Small builders of entries for the tracking engine's tests.
-import type { TimeEntry } from "./types";
+import type { OfflineSegment, TimeEntry } from "./types";
 
 export const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 
@@ -29,3 +29,35 @@ export function entry(id: number, activityId: number, startSeconds: number, extr
 export const emptyRunning = () => ({ runningEntries: [] as TimeEntry[], currentEntry: null as TimeEntry | null });
 
 export const ids = (list: ReadonlyArray<{ id: number }>) => list.map((e) => e.id);
+
+/** An offline store in memory, for tests that run on fake timers. */
+export function memoryOfflineStore() {
+  const segments = new Map<string, OfflineSegment>();
+  const meta = new Map<string, unknown>();
+  const clone = <T>(v: T): T => (v === undefined ? v : structuredClone(v));
+  return {
+    segments,
+    meta,
+    async listSegments() {
+      return [...segments.values()].map(clone);
+    },
+    async listPendingSegments() {
+      return [...segments.values()].filter((s) => s.status === "pending").map(clone);
+    },
+    async putSegment(s: OfflineSegment) {
+      segments.set(s.client_id, clone(s));
+    },
+    async deleteSegment(id: string) {
+      segments.delete(id);
+    },
+    async getMeta(key: string) {
+      return meta.has(key) ? clone(meta.get(key)) : null;
+    },
+    async setMeta(key: string, value: unknown) {
+      meta.set(key, clone(value));
+    },
+    async deleteMeta(key: string) {
+      meta.delete(key);
+    },
+  };
+}

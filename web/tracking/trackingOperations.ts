@@ -1,6 +1,7 @@
 // Start, switch and stop on their way to the service: one at a time through the operation queue, sent
 // online, or recorded offline when the service cannot be reached. Offline records carry the time of the
 // tap, not the time the queue got round to them.
+import type { UpdateEntryParams } from "@/foundation/api/client";
 import type { EntryDetails, OfflineRecord } from "./offlineRecord";
 import { cleanDetails } from "./offlineRecord";
 import type { OfflineUploader } from "./offlineUpload";
@@ -12,7 +13,7 @@ export interface OperationsApi {
   switchTracking(activityId: number, fromActivityId?: number): Promise<{ new_entry: TimeEntry }>;
   stopTracking(activityId?: number): Promise<unknown>;
   getRunningSessions(): Promise<TimeEntry[]>;
-  updateEntry(body: Record<string, unknown>): Promise<unknown>;
+  updateEntry(body: UpdateEntryParams): Promise<unknown>;
 }
 
 export interface Connectivity {

@@ -1,0 +1,692 @@
+"use client";
+// The running-session state of one window and the operations that change it. Every change applies at
+// once, goes to the service (or the offline record) through the serial queue, and is rolled back when
+// the service refuses. Answers that arrive out of order are screened by the echo guard and stop holds.
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from "react";
+import { apiClient, isSessionExpiredError } from "@/foundation/api/client";
+import type { UserProfile } from "@/foundation/api/records";
+import { useIsForceOffline, useIsOnline } from "@/foundation/connectivity";
+import { localDateText } from "@/foundation/format";
+import { useAuth } from "@/foundation/session/auth";
+import { TokenStore } from "@/foundation/session/tokenStore";
+import { dataStore } from "@/foundation/store/dataStore";
+import { haptics } from "@/foundation/ui/haptics";
+import { trackingEngine, type TrackingEngine } from "./engine";
+import { secondsOfToday } from "./liveTime";
+import { mirrorRowToEntry } from "./offlineRecord";
+import { useSyncStatusOf } from "./offlineSyncStatus";
+import type { UploadResult } from "./offlineUpload";
+import { countTrackingStart } from "./pomodoroNudge";
+import { createRealtimeChannel, type ChannelSubscriber, type RealtimeMessage, type SocketFactory } from "./realtimeChannel";
+import { supportSink } from "./realtimeSinks";
+import {
+  activitySnapshot,
+  applyEntryChange,
+  contradictsLocalChange,
+  hasRunningActivity,
+  normaliseRunning,
+  removeRunning,
+  sameRunningList,
+  temporaryEntry,
+  upsertRunning,
+  type LocalChange,
+} from "./runningSet";
+import { createStopHolds } from "./stopHolds";
+import type { TimeEntry } from "./types";
+
+export const POLL_MS = 15000;
+export const REREAD_AFTER_MS = 500;
+export const STOP_HOLD_MS = 5000;
+
+export interface TrackingState {
+  runningEntries: TimeEntry[];
+  currentEntry: TimeEntry | null;
+  isLoading: boolean;
+  error: string | null;
+  isWebSocketConnected: boolean;
+}
+
+export type PomodoroMessageHandler = (message: RealtimeMessage) => void;
+
+export interface TimeTrackingValue extends TrackingState {
+  startTracking(activityId: number): Promise<void>;
+  stopTracking(activityId?: number): Promise<void>;
+  switchTracking(activityId: number, fromActivityId?: number): Promise<void>;
+  deleteTimeEntry(id: number): Promise<void>;
+  refreshCurrentTracking(): Promise<void>;
+  clearError(): void;
+  refreshNotification(): void;
+  wsSend(message: RealtimeMessage): boolean;
+  /** The pomodoro engine puts its handler of the pomodoro messages here. */
+  onPomodoroMessage: { current: PomodoroMessageHandler | null };
+  subscribeToChannel(subscriber: ChannelSubscriber): () => void;
+}
+
+const TimeTrackingContext = createContext<TimeTrackingValue | null>(null);
+
+export function useTimeTracking(): TimeTrackingValue {
+  const value = useContext(TimeTrackingContext);
+  if (!value) throw new Error("useTimeTracking must be used within a TimeTrackingProvider");
+  return value;
+}
+
+/** What the provider needs of the data store. */
+export type TrackingDataStore = Pick<
+  typeof dataStore,
+  | "getState"
+  | "subscribe"
+  | "invalidateDateCache"
+  | "fetchActivities"
+  | "fetchAreas"
+  | "fetchTimeEntriesByDate"
+  | "adoptMovedEntries"
+  | "addTrackedTimeToActivity"
+>;
+
+export interface TrackingSession {
+  user: UserProfile | null;
+  isAuthenticated: boolean;
+  isInitializing?: boolean;
+  updateUser(user: UserProfile): void;
+}
+
+export interface TimeTrackingCoreProps {
+  children: ReactNode;
+  session: TrackingSession;
+  engine: TrackingEngine;
+  store: TrackingDataStore;
+  /** Hooks' values passed in, so tests can drive them. */
+  online: boolean;
+  forceOffline: boolean;
+  tokens?: { getAccessToken(): string | null; isTokenExpired(token: string): boolean };
+  refreshToken?: () => Promise<boolean>;
+  socketFactory?: () => SocketFactory | undefined;
+}
+
+const initialState: TrackingState = {
+  runningEntries: [],
+  currentEntry: null,
+  isLoading: true,
+  error: null,
+  isWebSocketConnected: false,
+};
+
+const signedOutState: TrackingState = { ...initialState, isLoading: false };
+
+const messageOf = (failure: unknown) => (failure instanceof Error && failure.message) || "";
+const ignore = () => undefined;
+
+/** The provider as the root layout mounts it, inside the sign-in session. */
+export function TimeTrackingProvider({ children }: { children: ReactNode }) {
+  const auth = useAuth();
+  const online = useIsOnline();
+  const forceOffline = useIsForceOffline();
+  const engine = useMemo(() => trackingEngine(), []);
+  return (
+    <TimeTrackingCore
+      session={auth}
+      engine={engine}
+      store={dataStore}
+      online={online}
+      forceOffline={forceOffline}
+      refreshToken={() => apiClient.refreshToken()}
+    >
+      {children}
+    </TimeTrackingCore>
+  );
+}
+
+export function TimeTrackingCore(props: TimeTrackingCoreProps) {
+  const { children, session, engine, store, online, forceOffline } = props;
+  const { api, ops, record, uploader, queue, status, suggestions, connectivity } = engine;
+  const [state, setState] = useState<TrackingState>(initialState);
+  const stateRef = useRef<TrackingState>(initialState);
+  const sessionRef = useRef(session);
+  sessionRef.current = session;
+  const userId = session.isAuthenticated ? (session.user?.id ?? null) : null;
+  const userIdRef = useRef<number | null>(userId);
+  userIdRef.current = userId;
+  const signedIn = session.isAuthenticated;
+  const signedInRef = useRef(signedIn);
+  signedInRef.current = signedIn;
+
+  const lastLocalChange = useRef<LocalChange | null>(null);
+  const counter = useRef(0);
+  const holds = useRef(createStopHolds()).current;
+  const loaded = useRef(false);
+  const [loadedMark, setLoadedMark] = useState(0);
+  const sessionGeneration = useRef(0);
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+  const onPomodoroMessage = useRef<PomodoroMessageHandler | null>(null);
+
+  const apply = useCallback((change: (s: TrackingState) => TrackingState) => {
+    const next = change(stateRef.current);
+    if (next === stateRef.current) return;
+    stateRef.current = next;
+    setState(next);
+  }, []);
+
+  const parallel = () => sessionRef.current.user?.parallel_tracking_enabled === true;
+  const stale = (answer: TimeEntry | ReadonlyArray<TimeEntry> | null | undefined) =>
+    contradictsLocalChange(lastLocalChange.current, answer, Date.now());
+
+  const later = useCallback((ms: number, fn: () => void) => {
+    const handle = setTimeout(() => {
+      timers.current.delete(handle);
+      fn();
+    }, ms);
+    timers.current.add(handle);
+  }, []);
+
+  useEffect(() => {
+    const pending = timers.current;
+    return () => {
+      for (const handle of pending) clearTimeout(handle);
+      pending.clear();
+    };
+  }, []);
+
+  const refreshStore = useCallback(() => {
+    store.invalidateDateCache();
+    store.fetchActivities(true).catch(ignore);
+  }, [store]);
+
+  /** Runs `fn` with a read of the running list unless the session changed meanwhile. */
+  const readRunning = useCallback(
+    async (fn: (running: TimeEntry[]) => void) => {
+      const generation = sessionGeneration.current;
+      const running = await api.getRunningSessions();
+      if (generation !== sessionGeneration.current || !signedInRef.current) return;
+      fn(Array.isArray(running) ? running : []);
+    },
+    [api],
+  );
+
+  // --- operations --------------------------------------------------------------------------------
+
+  const startTracking = useCallback(
+    async (activityId: number) => {
+      const tap = Date.now();
+      const snapshot = stateRef.current.runningEntries;
+      const snap = activitySnapshot(store.getState().activities, activityId);
+      const n = ++counter.current;
+      const alone = !parallel();
+      lastLocalChange.current = { activityId, running: true, at: tap };
+      apply((s) => ({ ...upsertRunning(s, temporaryEntry(activityId, snap, tap), alone), isLoading: false, error: null }));
+      haptics.medium();
+      try {
+        const result = await ops.startOrRecord(activityId, snap, userIdRef.current, { alone }, tap);
+        countTrackingStart(userIdRef.current);
+        if (hasRunningActivity(stateRef.current, activityId)) {
+          apply((s) => upsertRunning(s, result.entry, !parallel()));
+        }
+        if (!result.offline) {
+          later(REREAD_AFTER_MS, () => {
+            readRunning((running) => {
+              if (!stale(running)) apply((s) => normaliseRunning(s, running));
+            }).catch(ignore);
+          });
+        }
+      } catch (failure) {
+        if (isSessionExpiredError(failure)) return;
+        const error = messageOf(failure) || "Failed to start tracking";
+        if (counter.current === n) {
+          apply((s) => ({ ...normaliseRunning(s, snapshot), isLoading: false, error }));
+        } else {
+          apply((s) => ({
+            ...normaliseRunning(
+              s,
+              s.runningEntries.filter((e) => !(e.activity_id === activityId && e.id <= 0)),
+            ),
+            isLoading: false,
+            error,
+          }));
+        }
+        throw failure;
+      }
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [apply, later, ops, readRunning, store],
+  );
+
+  const stopTracking = useCallback(
+    async (activityId?: number) => {
+      const tap = Date.now();
+      const current = stateRef.current;
+      const target = activityId ?? current.currentEntry?.activity_id ?? null;
+      const snapshot = current.runningEntries;
+      const n = ++counter.current;
+      lastLocalChange.current = { activityId: target, running: false, at: tap };
+      const token =
+        target != null
+          ? holds.begin(
+              target,
+              snapshot.filter((e) => e.activity_id === target).map((e) => e.id),
+            )
+          : null;
+      apply((s) => ({
+        ...(target != null ? removeRunning(s, { activityId: target }) : s),
+        isLoading: false,
+        error: null,
+      }));
+      haptics.success();
+      try {
+        const result = await ops.stopOrRecord(userIdRef.current, activityId ?? null, tap);
+        if (target != null && token != null) {
+          if (result.offline) holds.release(target, token);
+          else later(STOP_HOLD_MS, () => holds.release(target, token));
+        }
+      } catch (failure) {
+        const held = target != null && token != null ? holds.release(target, token) : null;
+        if (isSessionExpiredError(failure)) return;
+        const error = messageOf(failure) || "Failed to stop tracking";
+        if (counter.current === n && stateRef.current.runningEntries.length <= snapshot.length - 1) {
+          apply((s) => ({ ...normaliseRunning(s, snapshot), isLoading: false, error }));
+        }
+        if (held) apply((s) => upsertRunning(s, held, !parallel()));
+        throw failure;
+      }
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [apply, holds, later, ops],
+  );
+
+  const switchTracking = useCallback(
+    async (activityId: number, fromActivityId?: number) => {
+      const tap = Date.now();
+      const snapshot = stateRef.current.runningEntries;
+      const snap = activitySnapshot(store.getState().activities, activityId);
+      const shown = snapshot.find((e) => e.activity_id === activityId) ?? temporaryEntry(activityId, snap, tap);
+      const n = ++counter.current;
+      const from = fromActivityId ?? null;
+      lastLocalChange.current = { activityId, running: true, at: tap };
+      apply((s) => ({
+        ...(from == null ? upsertRunning(s, shown, true) : upsertRunning(removeRunning(s, { activityId: from }), shown, false)),
+        isLoading: false,
+        error: null,
+      }));
+      haptics.medium();
+      const currentIsTarget = () => {
+        const cur = stateRef.current.currentEntry;
+        return !cur || cur.activity_id === activityId;
+      };
+      try {
+        const result = await ops.switchOrRecord(activityId, snap, userIdRef.current, from, tap);
+        countTrackingStart(userIdRef.current);
+        if (hasRunningActivity(stateRef.current, activityId) && currentIsTarget()) {
+          apply((s) => upsertRunning(s, result.entry, from == null));
+        }
+        if (!result.offline) {
+          later(REREAD_AFTER_MS, () => {
+            const generation = sessionGeneration.current;
+            api
+              .getCurrentTracking()
+              .then((answer) => {
+                if (generation !== sessionGeneration.current || !signedInRef.current) return;
+                if (!currentIsTarget() || stale(answer ?? null)) return;
+                apply((s) => ({ ...s, currentEntry: answer ?? null }));
+              })
+              .catch(ignore);
+          });
+        }
+      } catch (failure) {
+        if (isSessionExpiredError(failure)) return;
+        const error = messageOf(failure) || "Failed to switch tracking";
+        if (counter.current === n && currentIsTarget()) {
+          apply((s) => ({ ...normaliseRunning(s, snapshot), isLoading: false, error }));
+        }
+        throw failure;
+      }
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [api, apply, later, ops, store],
+  );
+
+  const deleteTimeEntry = useCallback(
+    async (id: number) => {
+      try {
+        await api.deleteTimeEntry(id);
+        if (stateRef.current.currentEntry?.id === id) apply((s) => ({ ...s, currentEntry: null, error: null }));
+      } catch (failure) {
+        if (isSessionExpiredError(failure)) return;
+        const error = messageOf(failure) || "Failed to delete time entry";
+        apply((s) => ({ ...s, error }));
+        throw failure;
+      }
+    },
+    [api, apply],
+  );
+
+  const refreshCurrentTracking = useCallback(async () => {
+    try {
+      await readRunning((running) => {
+        if (stale(running)) apply((s) => (s.error === null ? s : { ...s, error: null }));
+        else apply((s) => ({ ...normaliseRunning(s, running), error: null }));
+      });
+    } catch (failure) {
+      if (isSessionExpiredError(failure)) return;
+      const error = messageOf(failure) || "Failed to refresh tracking state";
+      apply((s) => ({ ...s, error }));
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [apply, readRunning]);
+
+  const clearError = useCallback(() => apply((s) => (s.error === null ? s : { ...s, error: null })), [apply]);
+
+  // --- realtime channel --------------------------------------------------------------------------
+
+  const handleMessage = useCallback(
+    (message: RealtimeMessage) => {
+      const alone = !parallel();
+      const m = message as Record<string, unknown>;
+      const clearedIfChanged = (change: (s: TrackingState) => TrackingState) =>
+        apply((s) => {
+          const next = change(s);
+          return next === s ? s : { ...next, error: null };
+        });
+      switch (message.type) {
+        case "current_state": {
+          const entry = (m.entry as TimeEntry | null) ?? null;
+          if (stale(entry)) {
+            apply((s) => ({ ...s, isLoading: false, error: null }));
+          } else if (!alone) {
+            apply((s) => ({ ...upsertRunning(s, entry, false), isLoading: false, error: null }));
+          } else {
+            apply((s) => ({ ...normaliseRunning(s, entry ? [entry] : []), isLoading: false, error: null }));
+          }
+          break;
+        }
+        case "tracking_started": {
+          const entry = m.entry as TimeEntry | null;
+          if (holds.holds(entry)) {
+            store.invalidateDateCache();
+            break;
+          }
+          apply((s) => ({ ...upsertRunning(s, entry, alone), error: null }));
+          refreshStore();
+          break;
+        }
+        case "tracking_stopped": {
+          const entry = m.entry as TimeEntry | null;
+          if (entry) {
+            holds.confirmActivity(entry.activity_id);
+            apply((s) => ({ ...removeRunning(s, { id: entry.id, activityId: entry.activity_id }), error: null }));
+            if (entry.end_time && entry.activity_id != null) {
+              store.addTrackedTimeToActivity(entry.activity_id, secondsOfToday(entry.start_time, entry.end_time, Date.now()));
+            }
+          }
+          refreshStore();
+          break;
+        }
+        case "tracking_switched": {
+          const old = (m.old_entry as TimeEntry | null) ?? null;
+          const next = (m.new_entry as TimeEntry | null) ?? null;
+          holds.confirmActivity(old?.activity_id);
+          const held = holds.holds(next);
+          apply((s) => {
+            const without = old ? removeRunning(s, { id: old.id, activityId: old.activity_id }) : s;
+            return { ...(held ? without : upsertRunning(without, next, alone)), error: null };
+          });
+          if (old?.end_time && old.activity_id != null) {
+            store.addTrackedTimeToActivity(old.activity_id, secondsOfToday(old.start_time, old.end_time, Date.now()));
+          }
+          refreshStore();
+          break;
+        }
+        case "entry_deleted": {
+          const id = m.entry_id as number;
+          holds.confirmEntry(id);
+          if (stateRef.current.runningEntries.some((e) => e.id === id)) {
+            apply((s) => ({ ...removeRunning(s, { id }), error: null }));
+          }
+          refreshStore();
+          break;
+        }
+        case "entry_updated":
+        case "entry_activity_replaced":
+        case "entry_created":
+          clearedIfChanged((s) => applyEntryChange(s, m.entry as TimeEntry, (m.merged_entry_ids as number[]) ?? null));
+          refreshStore();
+          break;
+        case "entry_split": {
+          const second = m.second_entry as TimeEntry | null;
+          if (second?.is_active) apply((s) => ({ ...upsertRunning(s, second, alone), error: null }));
+          refreshStore();
+          break;
+        }
+        case "entries_adjusted":
+          clearedIfChanged((s) =>
+            applyEntryChange(
+              applyEntryChange(s, m.entry as TimeEntry, (m.removed_entry_ids as number[]) ?? null),
+              (m.adjacent_entry as TimeEntry | null) ?? null,
+              null,
+            ),
+          );
+          refreshStore();
+          break;
+        case "entries_updated": {
+          const entries = Array.isArray(m.entries) ? (m.entries as TimeEntry[]) : [];
+          clearedIfChanged((s) => entries.reduce((acc, e) => applyEntryChange(acc, e, null), s));
+          store.adoptMovedEntries(entries);
+          store.fetchActivities(true).catch(ignore);
+          break;
+        }
+        case "profile_changed":
+          if (m.user) sessionRef.current.updateUser(m.user as UserProfile);
+          break;
+        case "structure_changed":
+          if (m.what === "categories") store.fetchAreas(true).catch(ignore);
+          else store.fetchActivities(true).catch(ignore);
+          break;
+        case "support_reply":
+          supportSink.current?.reply(message);
+          break;
+        case "support_read":
+          supportSink.current?.read(message);
+          break;
+        case "pomodoro_state":
+        case "pomodoro_state_changed":
+          onPomodoroMessage.current?.(message);
+          break;
+        case "error":
+          apply((s) => ({ ...s, error: typeof m.message === "string" ? m.message : String(m.message ?? "") }));
+          break;
+        default:
+          console.warn("TimeTracking: Unknown WebSocket message type", message);
+      }
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [apply, holds, refreshStore, store],
+  );
+
+  const handleMessageRef = useRef(handleMessage);
+  handleMessageRef.current = handleMessage;
+  const tokens = props.tokens ?? TokenStore;
+  const tokensRef = useRef(tokens);
+  tokensRef.current = tokens;
+  const refreshTokenRef = useRef(props.refreshToken);
+  refreshTokenRef.current = props.refreshToken;
+  const socketFactoryRef = useRef(props.socketFactory);
+  socketFactoryRef.current = props.socketFactory;
+
+  const channel = useMemo(
+    () =>
+      createRealtimeChannel({
+        endpoint: () => api.getWebSocketURL(),
+        getAccessToken: () => tokensRef.current.getAccessToken(),
+        isTokenExpired: (t) => tokensRef.current.isTokenExpired(t),
+        refreshToken: () => refreshTokenRef.current?.() ?? Promise.resolve(false),
+        socketFactory: () => socketFactoryRef.current?.() ?? (typeof WebSocket === "undefined" ? undefined : (WebSocket as unknown as SocketFactory)),
+        onConnect: () => {
+          store.invalidateDateCache();
+          holds.clear();
+        },
+        afterConnect: () => supportSink.current?.reconnected(),
+        onMessage: (message) => handleMessageRef.current(message),
+        onConnectedChange: (connected) =>
+          apply((s) => (s.isWebSocketConnected === connected ? s : { ...s, isWebSocketConnected: connected })),
+      }),
+    [api, apply, holds, store],
+  );
+
+  useEffect(() => () => channel.dispose(), [channel]);
+  useEffect(() => {
+    channel.setEnabled(signedIn && !forceOffline);
+  }, [channel, signedIn, forceOffline, userId]);
+
+  // --- loading and keeping in step ---------------------------------------------------------------
+
+  useEffect(() => {
+    sessionGeneration.current += 1;
+    const generation = sessionGeneration.current;
+    loaded.current = false;
+    if (!signedIn) {
+      if (session.isInitializing) return;
+      holds.clear();
+      uploader.cancelRetry();
+      lastLocalChange.current = null;
+      stateRef.current = signedOutState;
+      setState(signedOutState);
+      return;
+    }
+    const settle = (entries: TimeEntry[]) => {
+      if (generation !== sessionGeneration.current) return;
+      apply((s) => ({ ...normaliseRunning(s, entries), isLoading: false, error: null }));
+      loaded.current = true;
+      setLoadedMark((x) => x + 1);
+    };
+    api
+      .getRunningSessions()
+      .then((running) => settle(Array.isArray(running) ? running : []))
+      .catch(async () => {
+        if (generation !== sessionGeneration.current) return;
+        console.warn("TimeTracking: Failed to load current tracking (backend may not be running)");
+        let rows: TimeEntry[] = [];
+        try {
+          rows = (await record.readRunningMirror(userId)).map(mirrorRowToEntry);
+        } catch {
+          rows = [];
+        }
+        settle(rows);
+      });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [signedIn, userId, session.isInitializing]);
+
+  // the running mirror follows every change of the running list
+  useEffect(() => {
+    if (!signedIn || !loaded.current) return;
+    void record.writeRunningMirror(state.runningEntries, userId, queue);
+  }, [state.runningEntries, userId, signedIn, loadedMark, record, queue]);
+
+  // poll while something runs
+  const activeCurrent = signedIn && state.currentEntry?.is_active === true;
+  useEffect(() => {
+    if (!activeCurrent) return;
+    const handle = setInterval(() => {
+      readRunning((running) => {
+        if (stale(running) || sameRunningList(running, stateRef.current.runningEntries)) return;
+        apply((s) => normaliseRunning(s, running));
+      }).catch(ignore);
+    }, POLL_MS);
+    return () => clearInterval(handle);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [activeCurrent, apply, readRunning]);
+
+  // a visible page and a returning connection
+  useEffect(() => {
+    if (typeof document === "undefined") return;
+    const onVisible = () => {
+      if (document.visibilityState !== "visible") return;
+      channel.pageVisible();
+      if (store.getState().activities.length === 0) store.fetchActivities().catch(ignore);
+      if (!signedInRef.current) return;
+      store.fetchTimeEntriesByDate(localDateText(new Date()), true).catch(ignore);
+      readRunning((running) => {
+        if (stale(running)) apply((s) => (s.error === null ? s : { ...s, error: null }));
+        else apply((s) => ({ ...normaliseRunning(s, running), error: null }));
+      }).catch(ignore);
+    };
+    const onOnline = () => channel.browserOnline();
+    document.addEventListener("visibilitychange", onVisible);
+    window.addEventListener("online", onOnline);
+    return () => {
+      document.removeEventListener("visibilitychange", onVisible);
+      window.removeEventListener("online", onOnline);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [apply, channel, readRunning, store]);
+
+  // offline upload: whenever the session, the connection, the user or the pending count changes
+  const { pending } = useSyncStatusOf(status);
+  useEffect(() => {
+    void status.refreshPending(userId);
+  }, [status, userId]);
+  useEffect(() => {
+    if (!signedIn || !online) return;
+    void uploader.syncOfflineSegments(userId);
+  }, [signedIn, online, userId, pending, uploader]);
+  useEffect(
+    () =>
+      uploader.onSynced((result: UploadResult, uploadedFor) => {
+        if (!signedInRef.current || uploadedFor !== userIdRef.current) return;
+        if (result.running) {
+          const running = result.running;
+          if (!stale(running)) apply((s) => normaliseRunning(s, running));
+        } else if (!stale(result.currentEntry)) {
+          apply((s) =>
+            parallel() ? upsertRunning(s, result.currentEntry, false) : normaliseRunning(s, result.currentEntry ? [result.currentEntry] : []),
+          );
+        }
+        refreshStore();
+      }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [apply, refreshStore, uploader],
+  );
+
+  // suggestions for what comes next
+  const currentActivity = state.currentEntry?.activity_id ?? null;
+  const currentActive = state.currentEntry?.is_active === true;
+  useEffect(() => {
+    if (!signedIn || !connectivity.isOnline()) return;
+    suggestions.prefetchSuggestions(currentActive ? currentActivity : null);
+  }, [signedIn, currentActivity, currentActive, suggestions, connectivity]);
+
+  // an empty activity list is fetched
+  const activityCount = useSyncExternalStore(
+    store.subscribe,
+    () => store.getState().activities.length,
+    () => 0,
+  );
+  useEffect(() => {
+    if (activityCount === 0) store.fetchActivities().catch(ignore);
+  }, [activityCount, store]);
+
+  const value = useMemo<TimeTrackingValue>(
+    () => ({
+      ...state,
+      startTracking,
+      stopTracking,
+      switchTracking,
+      deleteTimeEntry,
+      refreshCurrentTracking,
+      clearError,
+      refreshNotification: () => undefined,
+      wsSend: (message) => channel.send(message),
+      onPomodoroMessage,
+      subscribeToChannel: (subscriber) => channel.subscribe(subscriber),
+    }),
+    [state, startTracking, stopTracking, switchTracking, deleteTimeEntry, refreshCurrentTracking, clearError, channel],
+  );
+
+  return <TimeTrackingContext.Provider value={value}>{children}</TimeTrackingContext.Provider>;
+}
