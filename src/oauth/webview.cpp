@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "oauth/commands.h"
+#include "platform/ipc.h"
 
 namespace oauth {
 namespace {
@@ -107,6 +108,9 @@ std::optional<std::string> build_window(platform::App& app, const std::string& u
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &app);
   app.windows.push_back(platform::WindowEntry{label, GTK_WINDOW(window), view, {}});
+  // Pages hear its close request (the user closing it) and its end, as for
+  // any window; its own page gets no bridge.
+  platform::attach_window_events(app, app.windows.back());
 
   webkit_web_view_load_uri(view, url.c_str());
   gtk_widget_show_all(window);
