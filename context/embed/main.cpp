@@ -297,7 +297,9 @@ int run(const Options& options) {
     inputs.push_back(entry.path().string());
     if (entry.is_directory()) continue;
     if (!entry.is_regular_file()) fail("not a regular file: " + entry.path().string());
-    files.push_back({"/" + entry.path().lexically_relative(root).generic_string(), read_file(entry.path())});
+    std::string key = "/";
+    key += entry.path().lexically_relative(root).generic_string();
+    files.push_back({std::move(key), read_file(entry.path())});
   }
   if (files.size() > UINT32_MAX / 2) fail("too many files");
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.key < b.key; });
