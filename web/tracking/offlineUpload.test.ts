@@ -98,8 +98,22 @@ describe("upload", () => {
       return { applied: ["open"], rejected: [] };
     });
     expect((await uploader.syncOfflineSegments(1)).synced).toBe(true);
+    // the service now runs the stretch as entry 90: the stop goes on as a change of that entry, under an id
+    // the service has not seen yet
     const [kept] = await offlineDb.listSegments();
-    expect(kept).toMatchObject({ client_id: "open", end_time: at(30) });
+    expect(kept).toMatchObject({ activity_scoped_id: 1, start_time: at(0), end_time: at(30), server_id: 90 });
+    expect(kept.client_id).not.toBe("open");
+  });
+
+  it("keeps a changed segment as it is when the service's running entry is not known", async () => {
+    await offlineDb.putSegment(segment("open", 1, 1, 0, null));
+    const { uploader, api } = setup(async () => {
+      await offlineDb.putSegment(segment("open", 1, 1, 0, 30));
+      return { applied: ["open"] };
+    });
+    api.getRunningSessions.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    await uploader.syncOfflineSegments(1);
+    expect(await offlineDb.listSegments()).toEqual([segment("open", 1, 1, 0, 30)]);
   });
 
   it("clears offlineSince only when no segment of any user is pending", async () => {

@@ -2,7 +2,7 @@
 // window's operation queue, so a start, stop or switch sent online can never overtake the upload that
 // creates the entry it acts on.
 import type { OfflineRecord, OfflineStore } from "./offlineRecord";
-import { OFFLINE_SINCE_KEY } from "./offlineRecord";
+import { newSegmentId, OFFLINE_SINCE_KEY } from "./offlineRecord";
 import type { OfflineSyncStatus } from "./offlineSyncStatus";
 import type { OperationQueue } from "./operationQueue";
 import type {
@@ -144,19 +144,6 @@ export function createOfflineUploader(deps: UploaderDeps) {
         }
         const applied = new Set(answer?.applied ?? []);
         const rejected = new Set(answer?.rejected ?? []);
-        const sent = new Map(mine.map((s) => [s.client_id, s]));
-        const stored = new Map(((await db.listSegments()) ?? []).map((s) => [s.client_id, s]));
-        let appliedCount = 0;
-        for (const [id, copy] of sent) {
-          if (!applied.has(id) && !rejected.has(id)) continue;
-          if (applied.has(id)) appliedCount += 1;
-          // Another window may have changed the segment meanwhile (closed it, say); that copy is newer
-          // than what the service saw and stays for the next upload.
-          const now = stored.get(id);
-          if (now && sameRecord(now, copy)) await db.deleteSegment(id);
-        }
-        const left = ((await db.listPendingSegments()) ?? []).filter((s) => s.status === "pending");
-        if (left.length === 0) await db.deleteMeta(OFFLINE_SINCE_KEY);
         let running: TimeEntry[] | undefined;
         try {
           const list = await api.getRunningSessions();
@@ -164,6 +151,32 @@ export function createOfflineUploader(deps: UploaderDeps) {
         } catch {
           running = undefined;
         }
+        const stored = new Map(((await db.listSegments()) ?? []).map((s) => [s.client_id, s]));
+        let appliedCount = 0;
+        for (const copy of mine) {
+          const id = copy.client_id;
+          if (!applied.has(id) && !rejected.has(id)) continue;
+          if (applied.has(id)) appliedCount += 1;
+          const now = stored.get(id);
+          if (!now) continue;
+          if (sameRecord(now, copy)) {
+            await db.deleteSegment(id);
+            continue;
+          }
+          // Another window changed the segment while the upload was on its way (closed it, say): that copy
+          // is newer than what the service saw and stays. An open stretch the service now runs as an entry
+          // continues that entry under a fresh id, so the service cannot mistake the change for a repeat.
+          const entry =
+            applied.has(id) && !copy.end_time
+              ? running?.find((e) => e.activity_id === copy.activity_scoped_id && !e.end_time && e.id > 0)
+              : undefined;
+          if (entry) {
+            await db.deleteSegment(id);
+            await db.putSegment({ ...now, client_id: newSegmentId(), server_id: entry.id });
+          }
+        }
+        const left = ((await db.listPendingSegments()) ?? []).filter((s) => s.status === "pending");
+        if (left.length === 0) await db.deleteMeta(OFFLINE_SINCE_KEY);
         if (running) await record.unlocked.rewriteMirrorFromService(running, userId);
         status.recordUpload(appliedCount, Date.now());
         await status.refreshPending(userId);
