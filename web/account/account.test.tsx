@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState, type ReactNode } from "react";
 
@@ -11,8 +11,8 @@ interface FakeSession {
   isAuthenticated: boolean;
   isLoading: boolean;
   error: string | null;
-  login: ReturnType<typeof vi.fn>;
-  signup: ReturnType<typeof vi.fn>;
+  login: Mock<(...args: unknown[]) => Promise<unknown>>;
+  signup: Mock<(...args: unknown[]) => Promise<unknown>>;
 }
 const session: { current: FakeSession; setError?: (e: string | null) => void } = { current: null! };
 
