@@ -2,19 +2,10 @@
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, beforeEach, describe, it } from 'node:test';
-import { root, signIn, startRig, waitForPath } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { root, signIn, useRig, waitForPath } from './harness.mjs';
 
-let rig;
-before(async () => {
-  rig = await startRig();
-});
-after(async () => {
-  await rig?.close();
-});
-beforeEach(async () => {
-  await rig.double.control('POST', 'reset', {});
-});
+const rig = useRig();
 
 const rootState = (page) =>
   page.evaluate(() => ({

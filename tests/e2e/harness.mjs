@@ -11,6 +11,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { after, before, beforeEach } from 'node:test';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const requireFromWeb = createRequire(path.join(root, 'web', 'package.json'));
@@ -206,4 +207,22 @@ export async function signIn(page, { email, password } = SEED_USER, next) {
   await page.getByLabel('Email').fill(email);
   await page.getByLabel('Password', { exact: true }).fill(password);
   await page.getByRole('button', { name: 'Sign In' }).click();
+}
+
+/**
+ * One rig for a test file: started before its tests, closed after them, and the double reset to its
+ * seed before each test. The returned object fills in once the rig runs.
+ */
+export function useRig() {
+  const rig = {};
+  before(async () => {
+    Object.assign(rig, await startRig());
+  });
+  after(async () => {
+    await rig.close?.();
+  });
+  beforeEach(async () => {
+    await rig.double.control('POST', 'reset', {});
+  });
+  return rig;
 }

@@ -1,18 +1,9 @@
 // Signing in and up against the service double, return paths, "/" both ways, session restore.
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, describe, it } from 'node:test';
-import { SEED_USER, signIn, startRig, waitForPath } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { SEED_USER, signIn, useRig, waitForPath } from './harness.mjs';
 
-let rig;
-before(async () => {
-  rig = await startRig();
-});
-after(async () => {
-  await rig?.close();
-});
-beforeEach(async () => {
-  await rig.double.control('POST', 'reset', {});
-});
+const rig = useRig();
 
 const noViolations = (tab) => assert.deepEqual(tab.violations, [], 'no Content-Security-Policy violation');
 const trackHeading = (page) => page.getByRole('heading', { name: 'Track', level: 1 });

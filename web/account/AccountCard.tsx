@@ -1,10 +1,12 @@
 "use client";
 // The frame both guest pages share: a full-height gradient page, a centred card with the logo, the
 // heading and subtitle, the "Or continue with email" rule, the error banner and the form.
-import type { ReactNode } from "react";
+import { useCallback, useState, type ReactNode } from "react";
 import Link from "next/link";
 import { AlertCircle } from "lucide-react";
 import { cn } from "@/foundation/cn";
+import { Button } from "@/foundation/ui/button";
+import { Spinner } from "@/foundation/ui/bits";
 import { Input, PasswordInput } from "@/foundation/ui/input";
 import { Label } from "@/foundation/ui/label";
 
@@ -105,4 +107,33 @@ export function OtherDoor({ question, label, href }: { question: string; label: 
       </Link>
     </>
   );
+}
+
+/** The full-width submit button: its label, or the busy label with a spinner while a request runs. */
+export function SubmitButton({ busy, label, busyLabel }: { busy: boolean; label: string; busyLabel: string }) {
+  return (
+    <Button type="submit" className="w-full" disabled={busy}>
+      {busy ? (
+        <>
+          <Spinner /> {busyLabel}
+        </>
+      ) : (
+        label
+      )}
+    </Button>
+  );
+}
+
+/** The form's field errors; typing into a field clears that field's error. */
+export function useFieldErrors<K extends string>(empty: Record<K, string>) {
+  const [errors, setErrors] = useState(empty);
+  const clearing = useCallback(
+    (field: K, set: (value: string) => void) => (value: string) => {
+      set(value);
+      setErrors((shown) => (shown[field] ? { ...shown, [field]: "" } : shown));
+    },
+    [],
+  );
+  const anyError = (Object.values(errors) as string[]).some((text) => text !== "");
+  return { errors, setErrors, clearing, anyError };
 }

@@ -6,9 +6,7 @@ import Link from "next/link";
 import { useRouter } from "next/navigation";
 import { returnTarget, useAuth } from "@/foundation/session/auth";
 import { settings } from "@/foundation/settings";
-import { Button } from "@/foundation/ui/button";
-import { Spinner } from "@/foundation/ui/bits";
-import { AccountHeading, AccountPage, EmailRule, ErrorBanner, Field, OtherDoor } from "./AccountCard";
+import { AccountHeading, AccountPage, EmailRule, ErrorBanner, Field, OtherDoor, SubmitButton, useFieldErrors } from "./AccountCard";
 import { DevServerNotice } from "./DevServerNotice";
 import { GuestOnlyGate } from "./GuestOnlyGate";
 import { currentNext, emailProblem, fieldErrorsOf, firstFieldText } from "./validation";
@@ -24,8 +22,7 @@ export function SignInForm() {
   const router = useRouter();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
-  const [errors, setErrors] = useState<SignInErrors>(noErrors);
-  const anyFieldError = errors.email !== "" || errors.password !== "";
+  const { errors, setErrors, clearing, anyError } = useFieldErrors<keyof SignInErrors>(noErrors);
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -50,11 +47,6 @@ export function SignInForm() {
     }
   }
 
-  const edit = (field: keyof SignInErrors, set: (v: string) => void) => (value: string) => {
-    set(value);
-    if (errors[field]) setErrors((e) => ({ ...e, [field]: "" }));
-  };
-
   return (
     <AccountPage
       above={<DevServerNotice />}
@@ -63,9 +55,9 @@ export function SignInForm() {
       <AccountHeading title="Sign In" subtitle={`Welcome back to ${settings.siteName}`} />
       {/* The Google and Apple buttons of the desktop sign-in flows go above this rule. */}
       <EmailRule />
-      <ErrorBanner text={anyFieldError ? null : error} />
+      <ErrorBanner text={anyError ? null : error} />
       <form noValidate onSubmit={submit} className="flex flex-col gap-4">
-        <Field id="email" label="Email" value={email} error={errors.email} disabled={isLoading} autoComplete="email" onChange={edit("email", setEmail)} />
+        <Field id="email" label="Email" value={email} error={errors.email} disabled={isLoading} autoComplete="email" onChange={clearing("email", setEmail)} />
         <Field
           id="password"
           label="Password"
@@ -74,22 +66,14 @@ export function SignInForm() {
           error={errors.password}
           disabled={isLoading}
           autoComplete="current-password"
-          onChange={edit("password", setPassword)}
+          onChange={clearing("password", setPassword)}
         />
         <div className="-mt-2 text-right">
           <Link href="/forgot-password" tabIndex={isLoading ? -1 : undefined} className="text-sm text-primary hover:underline">
             Forgot password?
           </Link>
         </div>
-        <Button type="submit" className="w-full" disabled={isLoading}>
-          {isLoading ? (
-            <>
-              <Spinner /> Signing In...
-            </>
-          ) : (
-            "Sign In"
-          )}
-        </Button>
+        <SubmitButton busy={isLoading} label="Sign In" busyLabel="Signing In..." />
       </form>
     </AccountPage>
   );

@@ -6,9 +6,7 @@ import { useRouter } from "next/navigation";
 import { returnTarget, useAuth } from "@/foundation/session/auth";
 import { deviceTimeZone } from "@/foundation/format";
 import { settings } from "@/foundation/settings";
-import { Button } from "@/foundation/ui/button";
-import { Spinner } from "@/foundation/ui/bits";
-import { AccountHeading, AccountPage, EmailRule, ErrorBanner, Field, OtherDoor } from "./AccountCard";
+import { AccountHeading, AccountPage, EmailRule, ErrorBanner, Field, OtherDoor, SubmitButton, useFieldErrors } from "./AccountCard";
 import { GuestOnlyGate } from "./GuestOnlyGate";
 import { TurnstileWidget, turnstileConfigured } from "./TurnstileWidget";
 import { currentNext, emailProblem, fieldErrorsOf, firstFieldText } from "./validation";
@@ -34,10 +32,9 @@ export function SignUpForm() {
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [confirm, setConfirm] = useState("");
-  const [errors, setErrors] = useState<SignUpErrors>(noErrors);
+  const { errors, setErrors, clearing, anyError } = useFieldErrors<keyof SignUpErrors>(noErrors);
   const [token, setToken] = useState<string | null>(null);
   const [verification, setVerification] = useState("");
-  const anyFieldError = errors.email !== "" || errors.password !== "" || errors.passwordConfirm !== "";
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -71,19 +68,14 @@ export function SignUpForm() {
     }
   }
 
-  const edit = (field: keyof SignUpErrors, set: (v: string) => void) => (value: string) => {
-    set(value);
-    if (errors[field]) setErrors((e) => ({ ...e, [field]: "" }));
-  };
-
   return (
     <AccountPage below={<OtherDoor question="Already have an account?" label="Sign in" href="/signin" />}>
       <AccountHeading title="Create Account" subtitle={`Join ${settings.siteName} to organize your life`} />
       {/* The Google and Apple buttons of the desktop sign-in flows go above this rule. */}
       <EmailRule />
-      <ErrorBanner text={anyFieldError || verification ? null : error} />
+      <ErrorBanner text={anyError || verification ? null : error} />
       <form noValidate onSubmit={submit} className="flex flex-col gap-4">
-        <Field id="email" label="Email" value={email} error={errors.email} disabled={isLoading} autoComplete="email" onChange={edit("email", setEmail)} />
+        <Field id="email" label="Email" value={email} error={errors.email} disabled={isLoading} autoComplete="email" onChange={clearing("email", setEmail)} />
         <Field
           id="password"
           label="Password"
@@ -92,7 +84,7 @@ export function SignUpForm() {
           error={errors.password}
           disabled={isLoading}
           autoComplete="new-password"
-          onChange={edit("password", setPassword)}
+          onChange={clearing("password", setPassword)}
         />
         <Field
           id="password-confirm"
@@ -102,7 +94,7 @@ export function SignUpForm() {
           error={errors.passwordConfirm}
           disabled={isLoading}
           autoComplete="new-password"
-          onChange={edit("passwordConfirm", setConfirm)}
+          onChange={clearing("passwordConfirm", setConfirm)}
         />
         <TurnstileWidget
           onVerify={(next) => {
@@ -117,15 +109,7 @@ export function SignUpForm() {
             {verification}
           </p>
         )}
-        <Button type="submit" className="w-full" disabled={isLoading}>
-          {isLoading ? (
-            <>
-              <Spinner /> Creating Account...
-            </>
-          ) : (
-            "Create Account"
-          )}
-        </Button>
+        <SubmitButton busy={isLoading} label="Create Account" busyLabel="Creating Account..." />
       </form>
     </AccountPage>
   );

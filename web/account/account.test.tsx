@@ -14,7 +14,7 @@ interface FakeSession {
   login: Mock<(...args: unknown[]) => Promise<unknown>>;
   signup: Mock<(...args: unknown[]) => Promise<unknown>>;
 }
-const session: { current: FakeSession; setError?: (e: string | null) => void } = { current: null! };
+const session: { current: FakeSession } = { current: null! };
 
 vi.mock("@/foundation/session/auth", async (importOriginal) => {
   const real = await importOriginal<typeof import("@/foundation/session/auth")>();
@@ -22,27 +22,23 @@ vi.mock("@/foundation/session/auth", async (importOriginal) => {
     returnTarget: real.returnTarget,
     useAuth: () => {
       const [error, setError] = useState<string | null>(session.current.error);
-      session.setError = setError;
+      // Like the session: a failure records its message (or the fallback) and is thrown on.
+      const recording =
+        (call: (...args: unknown[]) => Promise<unknown>, fallback: string) =>
+        async (...args: unknown[]) => {
+          try {
+            return await call(...args);
+          } catch (e) {
+            setError((e as Error).message || fallback);
+            throw e;
+          }
+        };
       return {
         ...session.current,
         error,
         clearError: () => setError(null),
-        login: async (...args: unknown[]) => {
-          try {
-            return await session.current.login(...args);
-          } catch (e) {
-            setError((e as Error).message || "Login failed");
-            throw e;
-          }
-        },
-        signup: async (...args: unknown[]) => {
-          try {
-            return await session.current.signup(...args);
-          } catch (e) {
-            setError((e as Error).message || "Signup failed");
-            throw e;
-          }
-        },
+        login: recording((...a) => session.current.login(...a), "Login failed"),
+        signup: recording((...a) => session.current.signup(...a), "Signup failed"),
       };
     },
   };
