@@ -4,7 +4,7 @@
 # app window as "oauth-webview-callback" with the full address, the target is
 # never fetched and the window goes; other navigations proceed; a label in
 # use and a malformed address are refused; the remote page reaches nothing of
-# the shell.
+# the shell. Also the browser sign-in's loopback commands through the bridge.
 source "$(dirname "$0")/lib.sh"
 : "${QUENLO_BUILD_DIR:?}"
 probe=$QUENLO_BUILD_DIR/tests/quenlo-oauth-probe
@@ -24,19 +24,27 @@ done
 
 "$probe" >"$work/probe.log" 2>&1 &
 pid=$!
-# Two redirects heard by the listener window, two redirect steps and the
-# last step of the page.
-wait_report "$reports" 4 90 >/dev/null || {
+# The browser's callback, once the page has armed the loopback listener.
+for _ in $(seq 1 900); do grep -qs '"loopback-armed"' "$reports"/*.json && break; sleep 0.1; done
+grep -qs '"loopback-armed"' "$reports"/*.json || { cat "$reports"/*.json; cat "$work/probe.log"; fail "no loopback listener"; }
+page=$(curl -sS --max-time 10 'http://127.0.0.1:21849/?code=4%2F0Ab+x&state=f00&scope=email') || fail "no answer on the loopback port" 
+[ "$page" = "<html><body style='font-family:system-ui;text-align:center;padding-top:50px'><h2>Authentication successful!</h2><p>You can close this tab and return to Quenlo.</p><script>window.close()</script></body></html>" ] \
+  || fail "callback page: $page"
+pass "the browser's callback gets the success page"
+
+# Two redirects heard by the listener window, two redirect steps, the last
+# window step and three loopback steps.
+wait_report "$reports" 7 90 >/dev/null || {
   cat "$reports"/*.json 2>/dev/null; cat "$work/probe.log"; fail "the page did not report all its steps"
 }
-sleep 0.5  # a late extra event would show up as a sixth report
+sleep 0.5  # a late extra event would show up as a ninth report
 
 site=http://127.0.0.1:47832
 python3 - "$reports" "$site" <<'PY' || fail "reports: $(cat "$reports"/*.json)"
 import json, os, sys
 reports, site = sys.argv[1], sys.argv[2]
 got = [json.load(open(os.path.join(reports, f))) for f in sorted(os.listdir(reports), key=lambda f: int(f.split(".")[0]))]
-assert len(got) == 5, f"{len(got)} reports"
+assert len(got) == 8, f"{len(got)} reports"
 steps = {}
 for r in got:
     steps.setdefault(r["step"], []).append(r)
@@ -54,9 +62,16 @@ assert other["duplicate"] == {"error": "a window with the label `apple-auth` alr
 assert "not absolute" in other["malformed"].get("error", ""), other  # the URL parser's own text
 assert sorted(other["labels"]) == ["apple-auth", "floating-panel", "main"], other
 assert other["events"] == 2, other
+assert steps["loopback-armed"][0]["port"] == 21849, steps["loopback-armed"]
+assert steps["loopback"][0]["result"] == {
+    "answer": '{"code":"4/0Ab x","redirect_uri":"http://localhost:21849","state":"f00"}'}, steps["loopback"]
+cancel = steps["loopback-cancel"][0]
+assert cancel["result"] == {"error": "OAuth sign-in was cancelled"}, cancel
+assert cancel["after"] == {"error": "No OAuth server running"}, cancel
 PY
 pass "both redirects reach the main and the listener window with the full address; the window goes each time"
 pass "a label in use and a malformed address are refused with their texts"
+pass "the page receives the callback's code, redirect address and state; a cancel ends a wait"
 
 grep -q '^/cb' "$site_log" && fail "the redirect target was fetched: $(cat "$site_log")"
 pass "the redirect target is never fetched"

@@ -234,19 +234,22 @@ struct Answer {
   }
 };
 
-TEST(OAuthCommands, BrowserSignInOnThePort) {
+// The real port 21849 is left to the desktop test (which holds the desktop
+// lock), so that parallel test runs never fight over it.
+TEST(OAuthCommands, BrowserSignIn) {
   auto state = std::make_shared<oauth::OAuthState>();
-  auto started = oauth::start_oauth_server(*state);
+  uint16_t port = free_port();
+  auto started = oauth::start_oauth_server_on(*state, port);
   ASSERT_TRUE(started.ok) << started.error;
-  EXPECT_EQ(started.value, 21849);
+  EXPECT_EQ(started.value, port);
   Answer wait;
   oauth::wait_for_oauth_callback(state, wait.responder());
-  EXPECT_EQ(exchange(21849, "GET /?code=xyz&scope=a HTTP/1.1\r\n\r\n"), kHead + kSuccessPage);
+  EXPECT_EQ(exchange(port, "GET /?code=xyz&scope=a HTTP/1.1\r\n\r\n"), kHead + kSuccessPage);
   auto answer = wait.get();
   ASSERT_TRUE(answer.ok) << answer.error;
-  EXPECT_EQ(answer.value.dump(), R"({"code":"xyz","redirect_uri":"http://localhost:21849","state":""})");
-  EXPECT_TRUE(port_refuses(21849));
-  oauth::cancel_oauth_wait(*state);
+  EXPECT_EQ(answer.value.dump(),
+            R"({"code":"xyz","redirect_uri":"http://localhost:)" + std::to_string(port) + R"(","state":""})");
+  EXPECT_TRUE(port_refuses(port));
 }
 
 TEST(OAuthCommands, StartCancelAndWaitInEveryOrder) {
