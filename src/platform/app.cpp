@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "lib/crash_log.h"
+
 namespace platform {
 namespace {
 
@@ -81,9 +83,9 @@ Builder& Builder::setup(SetupHook h) {
 }
 
 void Builder::fatal(const std::string& message) {
-  std::fprintf(stderr, "quenlo: %s\n", message.c_str());
-  std::fflush(stderr);
-  std::_Exit(101);
+  // Recorded in the crash log once it is installed; ends with status 101.
+  std::fflush(stdout);
+  shell::panic(message);
 }
 
 std::unique_ptr<App> build(Builder builder, context::AppContext ctx) {

@@ -125,7 +125,11 @@ TEST(CrashLogPanicDeathTest, UncaughtExceptionOnTheMainThreadGoesThroughTerminat
       {
         shell::install_crash_log(home.logs());
         shell::set_thread_name("");
-        []() noexcept { throw std::logic_error("not caught"); }();
+        try {
+          throw std::logic_error("not caught");
+        } catch (...) {
+          std::terminate();  // as an uncaught exception does
+        }
       },
       testing::ExitedWithCode(101), "thread 'main' panicked");
   std::string text = read_file(home.log_file());
