@@ -14,6 +14,12 @@ describe('sign-in', () => {
       const tab = await rig.page({ shell });
       await tab.page.goto('/');
       await waitForPath(tab.page, '/signin');
+      // The main window opens the start page as "/index.html"; a path without a page of its own is
+      // served the start page too, which goes back to "/" and on from there.
+      for (const start of ['/index.html', '/no/such/page']) {
+        await tab.page.goto(start);
+        await waitForPath(tab.page, '/signin');
+      }
       await tab.page.getByRole('heading', { name: 'Sign In' }).waitFor();
       assert.equal(await tab.page.title(), 'Sign In | Quenlo');
       noViolations(tab);

@@ -217,3 +217,19 @@ describe("guest gate", () => {
     expect(push).toHaveBeenCalledWith(target);
   });
 });
+
+describe("developer notice", () => {
+  it("shows the override in force and puts the default server back", async () => {
+    const { DevServerNotice } = await import("./DevServerNotice");
+    localStorage.setItem("qn_dev_mode", "true");
+    localStorage.setItem("qn_dev_api_url", "http://10.0.0.5:8000/api/");
+    render(<DevServerNotice />);
+    expect(screen.getByText("Developer settings are in force")).toBeTruthy();
+    expect(screen.getByText("http://10.0.0.5:8000/api/")).toBeTruthy();
+    expect(screen.queryByText("Forced offline")).toBeNull();
+    fireEvent.click(screen.getByText("Use the default server"));
+    expect(screen.queryByText("Developer settings are in force")).toBeNull();
+    expect(localStorage.getItem("qn_dev_api_url")).toBeNull();
+    localStorage.clear();
+  });
+});
