@@ -2,12 +2,13 @@
 // Whether the service can be used now: the web view's online flag, whether the API answered last time,
 // and the developer switch that forces offline. While offline the API base is probed until it answers.
 // The displayed state turns offline only after a grace time so a short hiccup does not flash badges.
-import * as Tooltip from "@radix-ui/react-tooltip";
 import { CloudOff } from "lucide-react";
 import Link from "next/link";
 import { useSyncExternalStore, type ReactNode } from "react";
 import { resolveApiBase } from "./api/base";
 import { readLocal, removeLocal, writeLocal } from "./storage";
+import { buttonVariants } from "./ui/button";
+import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "./ui/tooltip";
 
 export const forceOfflineKey = "qn_dev_force_offline";
 export const probeTimeoutMs = 5000;
@@ -190,17 +191,14 @@ export interface OfflineNoticeProps {
 export function OfflineNotice({ feature = "This section", description, showTrackCta = true }: OfflineNoticeProps) {
   return (
     <div role="status" className="mx-auto flex max-w-md flex-col items-center gap-3 px-6 py-12 text-center">
-      <CloudOff aria-hidden className="size-10 text-neutral-400" />
+      <CloudOff aria-hidden className="size-10 text-muted-foreground" />
       <h2 className="text-lg font-semibold">{feature} isn’t available offline</h2>
-      <p className="text-sm text-neutral-500">
+      <p className="text-sm text-muted-foreground">
         {description ??
           "This needs a connection to your account. It’ll be back as soon as you’re online again — your time tracking keeps working in the meantime."}
       </p>
       {showTrackCta && (
-        <Link
-          href="/track"
-          className="mt-2 inline-flex items-center rounded-md border border-neutral-300 px-3 py-1.5 text-sm font-medium hover:bg-neutral-100 dark:border-neutral-700 dark:hover:bg-neutral-800"
-        >
+        <Link href="/track" className={`mt-2 ${buttonVariants({ variant: "outline" })}`}>
           Go to tracking
         </Link>
       )}
@@ -218,22 +216,15 @@ export function OfflineGate({ children, label = "Not available offline" }: Offli
   const online = useDisplayedOnline();
   if (online) return <>{children}</>;
   return (
-    <Tooltip.Provider delayDuration={150}>
-      <Tooltip.Root>
-        <Tooltip.Trigger asChild>
+    <TooltipProvider delayDuration={150}>
+      <Tooltip>
+        <TooltipTrigger asChild>
           <span tabIndex={0} className="inline-flex" data-offline-gate="">
             {children}
           </span>
-        </Tooltip.Trigger>
-        <Tooltip.Portal>
-          <Tooltip.Content
-            sideOffset={4}
-            className="z-50 rounded-md bg-neutral-900 px-2 py-1 text-xs text-white shadow dark:bg-neutral-100 dark:text-neutral-900"
-          >
-            {label}
-          </Tooltip.Content>
-        </Tooltip.Portal>
-      </Tooltip.Root>
-    </Tooltip.Provider>
+        </TooltipTrigger>
+        <TooltipContent>{label}</TooltipContent>
+      </Tooltip>
+    </TooltipProvider>
   );
 }

@@ -281,7 +281,7 @@ describe("verification mail resend", () => {
     expect(send).not.toHaveBeenCalled();
   });
 
-  it("sends, confirms, and starts a 60-second cooldown; a failure shows its text", async () => {
+  it("sends, confirms, and starts a 60-second cooldown", async () => {
     const send = vi.spyOn(apiClient, "resendVerificationEmail").mockResolvedValue();
     const { result } = renderHook(() => useResendVerification(), { wrapper: resendWrapper });
     await act(() => result.current.resendVerificationEmail("ann@example.com"));
@@ -290,6 +290,15 @@ describe("verification mail resend", () => {
     expect(result.current.resendCooldown).toBe(60);
     const stored = Number(localStorage.getItem("resend_verification_cooldown"));
     expect(stored - Date.now()).toBeGreaterThan(59_000);
+  });
+
+  it("shows the failure's text and starts no cooldown", async () => {
+    vi.spyOn(apiClient, "resendVerificationEmail").mockRejectedValue(new Error(""));
+    const { result } = renderHook(() => useResendVerification(), { wrapper: resendWrapper });
+    await act(() => result.current.resendVerificationEmail("ann@example.com"));
+    expect(screen.getByRole("alert").textContent).toContain("Failed to send verification email. Please try again.");
+    expect(result.current.resendCooldown).toBe(0);
+    expect(localStorage.getItem("resend_verification_cooldown")).toBeNull();
   });
 
   it("fails outside its provider", () => {
