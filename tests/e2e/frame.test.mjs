@@ -102,6 +102,36 @@ describe('sidebar', () => {
   });
 });
 
+describe('errors', () => {
+  it('a stale chunk reloads the window once; the next one within 10 minutes is left alone', async () => {
+    const tab = await rig.page();
+    await tab.page.goto('/signin');
+    await tab.page.getByRole('heading', { name: 'Sign In' }).waitFor();
+    const logged = [];
+    tab.page.on('console', (message) => logged.push(message.text()));
+    const staleRejection = () =>
+      tab.page.evaluate(() => {
+        const error = new Error('Failed to load chunk /_next/static/chunks/gone.js from module 42');
+        error.name = 'ChunkLoadError';
+        void Promise.reject(error);
+      });
+
+    const reloaded = tab.page.waitForEvent('load');
+    await staleRejection();
+    await reloaded;
+    const mark = await tab.page.evaluate(() => sessionStorage.getItem('qn-stale-bundle-reload'));
+    assert.ok(Number(mark) > 0, `reload mark stored: ${mark}`);
+
+    await tab.page.getByRole('heading', { name: 'Sign In' }).waitFor();
+    await staleRejection();
+    for (let i = 0; i < 100 && !logged.some((t) => t.startsWith('Unhandled promise rejection:')); i++) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    assert.ok(logged.some((t) => t.startsWith('Unhandled promise rejection:')), 'second one logged, not reloaded');
+    assert.equal(await tab.page.evaluate(() => sessionStorage.getItem('qn-stale-bundle-reload')), mark);
+  });
+});
+
 describe('toasts', () => {
   it('a rate-limited read shows the notice as an error toast for its wait', async () => {
     const tab = await signedIn();
