@@ -181,9 +181,9 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
    * switch can close it. Rows made offline are skipped: their segment exists, or it was uploaded already
    * and must not be made again (it would count the same time twice).
    */
-  async function materialiseMirror(userId: UserId): Promise<void> {
+  async function materialiseMirror(userId: UserId, knownOpen?: OfflineSegment[]): Promise<OfflineSegment[]> {
     const rows = await mirrorOf(userId);
-    const open = await pendingOpenSegments(userId);
+    const open = [...(knownOpen ?? (await pendingOpenSegments(userId)))];
     for (const row of rows) {
       if (row.server_id == null) continue;
       if (open.some((s) => s.activity_scoped_id === row.activity_scoped_id)) continue;
@@ -201,6 +201,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
       await db.putSegment(segment);
       open.push(segment);
     }
+    return open.sort(byStart);
   }
 
   async function closeSegment(segment: OfflineSegment, nowMs: number): Promise<void> {
@@ -272,8 +273,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
           open.some((s) => s.activity_scoped_id !== activityId) ||
           rows.some((r) => r.activity_scoped_id !== activityId);
         if (othersRun) {
-          await materialiseMirror(userId);
-          for (const s of await pendingOpenSegments(userId)) {
+          for (const s of await materialiseMirror(userId, open)) {
             if (s.activity_scoped_id !== activityId) await closeSegment(s, nowMs);
           }
           await markOfflineSince(now);
@@ -297,8 +297,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
       }
     }
 
-    await materialiseMirror(userId);
-    open = await pendingOpenSegments(userId);
+    open = await materialiseMirror(userId, open);
     const g = alone ? newest(open) : open.find((s) => s.activity_scoped_id === c);
 
     if (decision === "fold" && g) {
@@ -345,8 +344,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
   }
 
   async function recordStop(userId: UserId, activityId: number | null | undefined, nowMs: number): Promise<void> {
-    await materialiseMirror(userId);
-    const open = await pendingOpenSegments(userId);
+    const open = await materialiseMirror(userId);
     const target =
       activityId != null ? open.find((s) => s.activity_scoped_id === activityId) : newest(open);
     if (target) await closeSegment(target, nowMs);
@@ -359,8 +357,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
 
   async function recordDetails(userId: UserId, activityId: number, details: EntryDetails): Promise<void> {
     const clean = cleanDetails(details);
-    await materialiseMirror(userId);
-    const open = await pendingOpenSegments(userId);
+    const open = await materialiseMirror(userId);
     const segment = open.find((s) => s.activity_scoped_id === activityId);
     if (segment) {
       await db.putSegment({
@@ -460,7 +457,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
     pendingOfUser,
     readRunningMirror,
     writeRunningMirror,
-    materialiseMirror: (userId: UserId) => lock(() => materialiseMirror(userId)),
+    materialiseMirror: (userId: UserId) => lock(async () => void (await materialiseMirror(userId))),
     markOfflineSince,
     recordOfflineStart: (
       activityId: number,
