@@ -3,10 +3,11 @@
 # a server redirect (302) and a script navigation to the prefix reach every
 # app window as "oauth-webview-callback" with the full address, the target is
 # never fetched and the window goes; other navigations proceed; a label in
-# use and a malformed address are refused; the remote page reaches nothing of
+# use and a malformed address are refused; the shell's own end raises no close
+# request, the user's does; the remote page reaches nothing of
 # the shell. Also the browser sign-in's loopback commands through the bridge.
 source "$(dirname "$0")/lib.sh"
-: "${QUENLO_BUILD_DIR:?}"
+: "${QUENLO_BUILD_DIR:?}" "${QUENLO_XCLOSE:?}"
 probe=$QUENLO_BUILD_DIR/tests/quenlo-oauth-probe
 work=$QUENLO_TEST_WORK
 reports=$work/reports
@@ -62,6 +63,7 @@ assert other["duplicate"] == {"error": "a window with the label `apple-auth` alr
 assert "not absolute" in other["malformed"].get("error", ""), other  # the URL parser's own text
 assert sorted(other["labels"]) == ["apple-auth", "floating-panel", "main"], other
 assert other["events"] == 2, other
+assert other["closeRequests"] == 0, other
 assert steps["loopback-armed"][0]["port"] == 21849, steps["loopback-armed"]
 assert steps["loopback"][0]["result"] == {
     "answer": '{"code":"4/0Ab x","redirect_uri":"http://localhost:21849","state":"f00"}'}, steps["loopback"]
@@ -89,6 +91,11 @@ width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" = 500 ] && [ "$height" = 700 ] || fail "sign-in window is ${width}x${height}, expected 500x700"
 pass "the sign-in window is 500 x 700"
+
+"$QUENLO_XCLOSE" "$win"
+closed=$(wait_report "$reports" 8 20) || fail "the page heard no close request of the sign-in window"
+[ "$(json_get "$closed" 'j["step"], j["closeRequests"], j["gone"]')" = "user-closed 1 True" ] || fail "after the close: $closed"
+pass "a user's close request reaches the page, which ends the window"
 
 kill "$pid" 2>/dev/null || true
 wait_gone "$pid" 10 || true
