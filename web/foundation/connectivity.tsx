@@ -6,6 +6,7 @@ import { CloudOff } from "lucide-react";
 import Link from "next/link";
 import { useSyncExternalStore, type ReactNode } from "react";
 import { resolveApiBase } from "./api/base";
+import { listenerSet } from "./listeners";
 import { readLocal, removeLocal, writeLocal } from "./storage";
 import { buttonVariants } from "./ui/button";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "./ui/tooltip";
@@ -27,16 +28,7 @@ let probeTimer: ReturnType<typeof setTimeout> | null = null;
 let probeRunning = false;
 let offlineTimer: ReturnType<typeof setTimeout> | null = null;
 
-const listeners = new Set<() => void>();
-function notify() {
-  for (const fn of listeners) fn();
-}
-function subscribe(fn: () => void) {
-  listeners.add(fn);
-  return () => {
-    listeners.delete(fn);
-  };
-}
+const { notify, subscribe } = listenerSet();
 
 /** The raw state: not forced offline, the web view online and the API answering. */
 export function isOnline(): boolean {

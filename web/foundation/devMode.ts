@@ -1,6 +1,7 @@
 // Developer mode: a hidden device switch for testing against another service instance, with an override
 // of the API base. State lives in local storage; listeners hear every change made here.
 import { useSyncExternalStore } from "react";
+import { listenerSet } from "./listeners";
 import { settings } from "./settings";
 import { readLocal, removeLocal, writeLocal } from "./storage";
 
@@ -17,16 +18,7 @@ export const apiBasePresets = {
   local: "http://localhost:8000/api/",
 } as const;
 
-const listeners = new Set<() => void>();
-function notify() {
-  for (const fn of listeners) fn();
-}
-function subscribe(fn: () => void) {
-  listeners.add(fn);
-  return () => {
-    listeners.delete(fn);
-  };
-}
+const { notify, subscribe } = listenerSet();
 
 export function isDeveloperMode(): boolean {
   return readLocal(devModeKey) === "true";

@@ -1,20 +1,6 @@
 // Page-wide records of two refusals: the upgrade block (HTTP 426) and the rate-limit window (HTTP 429).
 import { useSyncExternalStore } from "react";
-
-function listenerSet() {
-  const listeners = new Set<() => void>();
-  return {
-    notify() {
-      for (const fn of listeners) fn();
-    },
-    subscribe(fn: () => void) {
-      listeners.add(fn);
-      return () => {
-        listeners.delete(fn);
-      };
-    },
-  };
-}
+import { listenerSet } from "../listeners";
 
 // --- upgrade required -------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 // once and roll back when refused; activities, categories and tile positions are mirrored per user into
 // the offline database so a window can start without the service.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
-import { apiClient, isSessionExpiredError, type DeleteActivityMode, type TagMatch } from "../api/client";
+import { apiClient, isSessionExpiredError, type DeleteActivityMode, type StatisticsQuery } from "../api/client";
 import {
   normaliseAssignments,
   type Activity,
@@ -93,17 +93,7 @@ function initialState(): DataState {
   };
 }
 
-export interface StatisticsParams {
-  group: "activity" | "area";
-  periodType: string;
-  date?: string;
-  startDate?: string;
-  endDate?: string;
-  weekStartDay?: number;
-  percentageBase?: string;
-  tagIds?: number[];
-  tagMatch?: TagMatch;
-}
+export type StatisticsParams = Omit<StatisticsQuery, "groupBy"> & { group: StatisticsQuery["groupBy"] };
 
 /** The cache key of a statistics answer (the week start day is not part of it). */
 export function statisticsKey(p: StatisticsParams): string {
@@ -366,17 +356,8 @@ export class DataStore {
     const generation = this.generation;
     this.set((st) => ({ isLoadingStatistics: { ...st.isLoadingStatistics, [key]: true } }));
     try {
-      const answer = await apiClient.getStatistics({
-        groupBy: params.group,
-        periodType: params.periodType,
-        date: params.date,
-        startDate: params.startDate,
-        endDate: params.endDate,
-        weekStartDay: params.weekStartDay,
-        percentageBase: params.percentageBase,
-        tagIds: params.tagIds,
-        tagMatch: params.tagMatch,
-      });
+      const { group, ...rest } = params;
+      const answer = await apiClient.getStatistics({ ...rest, groupBy: group });
       if (generation === this.generation) {
         this.set((st) => ({
           statisticsCache: { ...st.statisticsCache, [key]: answer },
@@ -646,9 +627,36 @@ function messageOr(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
 }
 
-function hasFieldErrors(error: unknown): boolean {
-  return !!error && typeof error === "object" && (error as { fieldErrors?: unknown }).fieldErrors !== undefined;
+function fieldErrorsOf(error: unknown): Record<string, unknown> | undefined {
+  return (error as { fieldErrors?: Record<string, unknown> } | null)?.fieldErrors;
 }
+
+type ShowToast = ReturnType<typeof useToast>["showToast"];
+
+interface ToastTexts<T> {
+  /** The success text, or none; may depend on the answer. */
+  success?: string | ((answer: T) => string | undefined);
+  /** The failure text used when the error has no message. */
+  failure: string;
+  /** Failures the caller shows itself (a form's field errors) get no toast. */
+  quiet?: (error: unknown) => boolean;
+}
+
+/** Runs a change and tells its outcome; the failure is rethrown either way. */
+async function told<T>(showToast: ShowToast, run: () => Promise<T>, texts: ToastTexts<T>): Promise<T> {
+  let answer: T;
+  try {
+    answer = await run();
+  } catch (error) {
+    if (!texts.quiet?.(error)) showToast(messageOr(error, texts.failure), "error");
+    throw error;
+  }
+  const success = typeof texts.success === "function" ? texts.success(answer) : texts.success;
+  if (success) showToast(success, "success");
+  return answer;
+}
+
+const formShowsIt = (error: unknown) => fieldErrorsOf(error) !== undefined;
 
 export function useActivities() {
   const { showToast } = useToast();
@@ -692,60 +700,42 @@ export function useActivities() {
   }, [refetchActivities]);
 
   const addActivity = useCallback(
-    async (payload: ActivityPayload) => {
-      try {
-        const created = await dataStore.addActivity(payload);
-        showToast("Activity created", "success");
-        return created;
-      } catch (error) {
-        if (!hasFieldErrors(error)) showToast(messageOr(error, "Failed to create activity"), "error");
-        throw error;
-      }
-    },
+    (payload: ActivityPayload) =>
+      told(showToast, () => dataStore.addActivity(payload), {
+        success: "Activity created",
+        failure: "Failed to create activity",
+        quiet: formShowsIt,
+      }),
     [showToast],
   );
 
   const updateActivity = useCallback(
-    async (id: number, changes: ActivityPayload) => {
-      try {
-        const updated = await dataStore.updateActivity(id, changes);
-        showToast("Activity updated", "success");
-        return updated;
-      } catch (error) {
-        if (!hasFieldErrors(error)) showToast(messageOr(error, "Failed to update activity"), "error");
-        throw error;
-      }
-    },
+    (id: number, changes: ActivityPayload) =>
+      told(showToast, () => dataStore.updateActivity(id, changes), {
+        success: "Activity updated",
+        failure: "Failed to update activity",
+        quiet: formShowsIt,
+      }),
     [showToast],
   );
 
   const deleteActivity = useCallback(
-    async (id: number, mode: DeleteActivityMode = "check") => {
-      try {
-        await dataStore.deleteActivity(id, mode);
-        showToast(mode === "soft" ? "Activity removed (history kept)" : "Activity deleted", "success");
-      } catch (error) {
-        const fields = (error as { fieldErrors?: Record<string, unknown> } | null)?.fieldErrors;
-        if (!fields || !("time_entry_count" in fields)) {
-          showToast(messageOr(error, "Failed to delete activity"), "error");
-        }
-        throw error;
-      }
-    },
+    (id: number, mode: DeleteActivityMode = "check") =>
+      told(showToast, () => dataStore.deleteActivity(id, mode), {
+        success: mode === "soft" ? "Activity removed (history kept)" : "Activity deleted",
+        failure: "Failed to delete activity",
+        // the service asks which deletion to make; the page offers the choice
+        quiet: (error) => "time_entry_count" in (fieldErrorsOf(error) ?? {}),
+      }),
     [showToast],
   );
 
   const reorderActivity = useCallback(
-    async (id: number, newParentId: number | null, newOrder: number) => {
-      try {
-        const answer = await dataStore.reorderActivity(id, newParentId, newOrder);
-        if (answer.rebalanced) showToast("Activity reordered (rebalanced)", "success");
-        return answer;
-      } catch (error) {
-        showToast(messageOr(error, "Failed to reorder activity"), "error");
-        throw error;
-      }
-    },
+    (id: number, newParentId: number | null, newOrder: number) =>
+      told(showToast, () => dataStore.reorderActivity(id, newParentId, newOrder), {
+        success: (answer) => (answer.rebalanced ? "Activity reordered (rebalanced)" : undefined),
+        failure: "Failed to reorder activity",
+      }),
     [showToast],
   );
 
@@ -772,50 +762,34 @@ export function useAreas() {
   }, [showToast]);
 
   const addArea = useCallback(
-    async (payload: CategoryPayload) => {
-      try {
-        const created = await dataStore.addArea(payload);
-        showToast("Area created", "success");
-        return created;
-      } catch (error) {
-        if (!hasFieldErrors(error)) showToast(messageOr(error, "Failed to create area"), "error");
-        throw error;
-      }
-    },
+    (payload: CategoryPayload) =>
+      told(showToast, () => dataStore.addArea(payload), {
+        success: "Area created",
+        failure: "Failed to create area",
+        quiet: formShowsIt,
+      }),
     [showToast],
   );
 
   const updateArea = useCallback(
-    async (id: number, changes: CategoryPayload) => {
-      try {
-        const updated = await dataStore.updateArea(id, changes);
-        showToast("Area updated", "success");
-        return updated;
-      } catch (error) {
-        if (!hasFieldErrors(error)) showToast(messageOr(error, "Failed to update area"), "error");
-        throw error;
-      }
-    },
+    (id: number, changes: CategoryPayload) =>
+      told(showToast, () => dataStore.updateArea(id, changes), {
+        success: "Area updated",
+        failure: "Failed to update area",
+        quiet: formShowsIt,
+      }),
     [showToast],
   );
 
   const deleteArea = useCallback(
-    async (id: number) => {
-      await dataStore.deleteArea(id);
-      showToast("Area deleted", "success");
-    },
+    (id: number) =>
+      told(showToast, () => dataStore.deleteArea(id), { success: "Area deleted", failure: "", quiet: () => true }),
     [showToast],
   );
 
   const reorderArea = useCallback(
-    async (id: number, newIndex: number) => {
-      try {
-        return await dataStore.reorderArea(id, newIndex);
-      } catch (error) {
-        showToast(messageOr(error, "Failed to reorder area"), "error");
-        throw error;
-      }
-    },
+    (id: number, newIndex: number) =>
+      told(showToast, () => dataStore.reorderArea(id, newIndex), { failure: "Failed to reorder area" }),
     [showToast],
   );
 
