@@ -166,7 +166,7 @@ describe("signing in and out", () => {
     await waitFor(() => expect(result.current.isAuthenticated).toBe(true));
     await act(() => result.current.logout({ reason: "deleted", navigate: true }));
     expect(serverLogout).toHaveBeenCalled();
-    expect(console.error).toHaveBeenCalledWith("Logout error:", expect.any(Error));
+    expect(console.error).toHaveBeenCalledWith("Logout error:", "down");
     expect(Object.keys(localStorage)).toEqual(["theme"]);
     expect(dataStore.getState().activities).toEqual([]);
     expect(cleanup).toHaveBeenCalledTimes(1);

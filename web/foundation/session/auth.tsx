@@ -139,6 +139,14 @@ function readSocialAccount(): SocialAccount | null {
   }
 }
 
+/**
+ * Logs a failure of a sign-in request by its message only: the error of an account answer carries the
+ * answer's body, which is not for the console.
+ */
+function logFailure(prefix: string, error: unknown): void {
+  console.error(prefix, error instanceof Error ? error.message : String(error));
+}
+
 function errorMessage(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
 }
@@ -155,7 +163,7 @@ async function restoreSession(
     user = TokenStore.getUser();
   } catch (error) {
     // A user record that does not parse must not leave a window that still sends the token.
-    console.error("Auth initialization error:", error);
+    logFailure("Auth initialization error:", error);
     TokenStore.clearTokens();
     return false;
   }
@@ -173,7 +181,7 @@ async function restoreSession(
         TokenStore.setUser(profile);
         replaceUser(profile);
       })
-      .catch((error) => console.error("Failed to refresh profile:", error));
+      .catch((error) => logFailure("Failed to refresh profile:", error));
     return true;
   }
 
@@ -188,7 +196,7 @@ async function restoreSession(
         current = await apiClient.getProfile();
         TokenStore.setUser(current);
       } catch (error) {
-        console.error("Failed to refresh profile:", error);
+        logFailure("Failed to refresh profile:", error);
       }
       restoreStored(current);
       return true;
@@ -230,7 +238,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         if (!signedIn) setState((s) => ({ ...s, ...signedOutState }));
       })
       .catch((error) => {
-        console.error("Auth initialization error:", error);
+        logFailure("Auth initialization error:", error);
         setState((s) => ({ ...s, ...signedOutState }));
       });
   }, [signIn, replaceUser]);
@@ -276,7 +284,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       try {
         await apiClient.logout();
       } catch (error) {
-        console.error("Logout error:", error);
+        logFailure("Logout error:", error);
       }
     }
     TokenStore.clearTokens();
@@ -291,7 +299,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     try {
       refreshed = await apiClient.refreshToken();
     } catch (error) {
-      console.error("Token refresh error:", error);
+      logFailure("Token refresh error:", error);
     }
     const access = TokenStore.getAccessToken();
     let user: UserProfile | null = null;
@@ -432,7 +440,7 @@ export function ResendVerificationProvider({ children }: { children: ReactNode }
         writeLocal(resendCooldownKey, String(Date.now() + resendCooldownSeconds * 1000));
         setCooldown(resendCooldownSeconds);
       } catch (error) {
-        console.error("Failed to resend verification email:", error);
+        logFailure("Failed to resend verification email:", error);
         showToast(errorMessage(error, "Failed to send verification email. Please try again."), "error");
       } finally {
         setLoading(false);
