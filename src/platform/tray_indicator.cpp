@@ -105,7 +105,6 @@ std::optional<std::string> write_icon(const std::string& dir, const std::string&
 }  // namespace
 
 std::optional<IndicatorApi> load_indicator(const std::vector<std::string>& names, std::string* error) {
-  if (g_api) return g_api;
   std::string tried;
   for (const auto& name : names) {
     void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
@@ -124,8 +123,7 @@ std::optional<IndicatorApi> load_indicator(const std::vector<std::string>& names
       continue;
     }
     api.library = name;
-    g_api = api;
-    return g_api;
+    return api;
   }
   if (error) *error = "no tray indicator library could be loaded:" + tried;
   return std::nullopt;
@@ -147,7 +145,8 @@ std::optional<std::string> create_tray_icon(App& app, TrayIconSpec spec) {
     return "a tray icon with the id `" + spec.id + "` exists already";
   }
   std::string error;
-  auto api = load_indicator(kIndicatorLibraries, &error);
+  if (!g_api) g_api = load_indicator(kIndicatorLibraries, &error);
+  const auto& api = g_api;
   if (!api) {
     drop_menu();
     return error;

@@ -34,8 +34,8 @@ struct IndicatorApi {
 };
 
 // Loads the first library of `names` that opens and has the functions; the
-// error names what was tried. The result is cached for the process on the
-// first success.
+// error names what was tried. (The tray keeps the first success for the
+// process.)
 std::optional<IndicatorApi> load_indicator(const std::vector<std::string>& names, std::string* error);
 
 // Events of the icon itself (not reported by application indicators).

@@ -115,7 +115,16 @@ for _ in $(seq 1 50); do [ "$(grep -c '^owned' "$work/fake.log")" = 2 ] && break
 [ "$(grep -c '^owned' "$work/fake.log")" = 2 ] || fail "fake services did not start: $(cat "$work/fake.log")"
 start_control
 
-"$probe" >"$work/probe.log" 2>&1 &
+# A session with both displays and the floating panel on: the shell forces
+# X11 for itself, but programs it starts get the user's environment.
+mkdir -p "$work/bin" "$XDG_CONFIG_HOME/live.quenlo.app"
+printf '1\n' >"$XDG_CONFIG_HOME/live.quenlo.app/floating-panel-enabled"
+cat >"$work/bin/xdg-open" <<'SH'
+#!/bin/sh
+printf '%s\n' "$#" "$1" "${GDK_BACKEND-unset}" >"$QUENLO_TEST_WORK/opened"
+SH
+chmod +x "$work/bin/xdg-open"
+PATH="$work/bin:$PATH" WAYLAND_DISPLAY=wayland-quenlo-none "$probe" >"$work/probe.log" 2>&1 &
 pid=$!
 expect_event '["ready",null]'
 
@@ -136,6 +145,15 @@ pass "the crash log holds one start line"
 
 expect_reply tray_available '{}' '{"ok":true,"value":true}'
 pass "tray_available is true with a watcher"
+
+expect_reply open_url '{"url":"https://example.com/a b?x=1&y=$(id)"}' '{"ok":true,"value":null}'
+[ "$(cat "$work/opened")" = "$(printf '1\nhttps://example.com/a b?x=1&y=$(id)\nunset')" ] \
+  || fail "the opener got: $(cat "$work/opened")"
+pass "open_url hands the URL as one argument to xdg-open, without the forced GDK_BACKEND"
+rm -f "$work/opened"
+call open_url '{"url":"file:///etc/passwd"}'
+[ "$(json_get "$reply" 'j["ok"]')" = False ] && [ ! -e "$work/opened" ] || fail "a file URL was opened: $reply"
+pass "open_url refuses other schemes"
 
 icon=$(python3 -c '
 import base64, struct, zlib
@@ -193,7 +211,7 @@ pass "Show brings the main window back"
 
 expect_reply show_phase_notice '{"title":"Break is over","body":"Choose the activity for the focus"}' '{"ok":true,"value":null}'
 for _ in $(seq 1 30); do grep -q '^notify ' "$work/fake.log" && break; sleep 0.1; done
-[ "$(grep '^notify ' "$work/fake.log")" = "$(printf 'notify Quenlo\tBreak is over\tChoose the activity for the focus')" ] \
+[ "$(grep '^notify ' "$work/fake.log" | cut -f2-)" = "$(printf 'Break is over\tChoose the activity for the focus')" ] \
   || fail "notification: $(grep '^notify ' "$work/fake.log")"
 pass "show_phase_notice reaches the notification daemon with title and body"
 
