@@ -162,7 +162,7 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
 
   const lastLocalChange = useRef<LocalChange | null>(null);
   const counter = useRef(0);
-  const holds = useRef(createStopHolds()).current;
+  const [holds] = useState(createStopHolds);
   const loaded = useRef(false);
   const [loadedMark, setLoadedMark] = useState(0);
   const sessionGeneration = useRef(0);
