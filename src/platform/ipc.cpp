@@ -4,7 +4,8 @@
 // (with reply) and, on pages of the app origin only, a frozen bridge object
 // `window.__QUENLO_BRIDGE__` injected at document start into the top frame.
 // The object carries the view's secret in a closure; a call posts
-// {c: command, s: secret, a: JSON text of the arguments, h: headers, b: bytes}
+// {c: command, s: secret, a: JSON text of the arguments, h: headers, b: bytes
+// as base64}
 // and the reply is the JSON text of [true, value] or [false, error text].
 //
 // Checks, in this order: the calling view is an app window's view, its page
@@ -41,12 +42,19 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   var secret = SECRET;
   var callbacks = new Map();
   var next = 1;
+  function base64(body) {
+    var bytes = body instanceof Uint8Array ? body : new Uint8Array(body);
+    var text = "";
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
   var bridge = Object.freeze({
     label: LABEL,
     invoke: function (command, args, options) {
       var message = { c: String(command), s: secret, a: stringify(args === undefined ? null : args) };
       if (options && options.headers) message.h = options.headers;
-      if (options && options.body) message.b = options.body;
+      if (options && options.body) message.b = base64(options.body);
       return post(message).then(function (reply) {
         var r = parse(reply);
         if (r[0]) return r[1];
@@ -148,19 +156,14 @@ std::string property_string(JSCValue* object, const char* name) {
   return out;
 }
 
+// Raw bytes travel as base64 text: script messages carry no typed arrays.
 std::string property_bytes(JSCValue* object, const char* name) {
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  std::string out;
-  if (v) {
-    gsize length = 0;
-    gpointer data = nullptr;
-    if (jsc_value_is_typed_array(v))
-      data = jsc_value_typed_array_get_data(v, &length);
-    else if (jsc_value_is_array_buffer(v))
-      data = jsc_value_array_buffer_get_data(v, &length);
-    if (data && length) out.assign(static_cast<const char*>(data), length);
-    g_object_unref(v);
-  }
+  const std::string text = property_string(object, name);
+  if (text.empty()) return {};
+  gsize length = 0;
+  guchar* data = g_base64_decode(text.c_str(), &length);
+  std::string out(reinterpret_cast<const char*>(data), length);
+  g_free(data);
   return out;
 }
 
