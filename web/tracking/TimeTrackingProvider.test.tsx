@@ -4,30 +4,9 @@ import { ApiError, SessionExpiredError } from "@/foundation/api/client";
 import type { UserProfile } from "@/foundation/api/records";
 import { createTrackingEngine, type EngineApi } from "./engine";
 import { MIRROR_KEY } from "./offlineRecord";
-import type { SocketLike } from "./realtimeChannel";
 import { TimeTrackingCore, useTimeTracking, type TimeTrackingValue } from "./TimeTrackingProvider";
-import { at, entry, ids, memoryOfflineStore, T0 } from "./testEntries";
+import { at, entry, FakeSocket, ids, memoryOfflineStore, T0 } from "./testSupport";
 import type { TimeEntry } from "./types";
-
-class FakeSocket implements SocketLike {
-  static all: FakeSocket[] = [];
-  readyState = 0;
-  sent: unknown[] = [];
-  onopen: ((ev: unknown) => void) | null = null;
-  onmessage: ((ev: { data: unknown }) => void) | null = null;
-  onerror: ((ev: unknown) => void) | null = null;
-  onclose: ((ev: unknown) => void) | null = null;
-  constructor(readonly url: string) {
-    FakeSocket.all.push(this);
-  }
-  send(data: string) {
-    this.sent.push(JSON.parse(data));
-  }
-  close() {
-    this.readyState = 3;
-    this.onclose?.({});
-  }
-}
 
 const deferred = <T,>() => {
   let resolve!: (v: T) => void;
@@ -132,7 +111,7 @@ function harness(options: Options = {}) {
       conn.online = online;
       view.rerender(ui(online));
     },
-    socket: () => FakeSocket.all[FakeSocket.all.length - 1],
+    socket: () => FakeSocket.last(),
     async receive(message: unknown) {
       await act(async () => {
         this.socket().onmessage?.({ data: JSON.stringify(message) });

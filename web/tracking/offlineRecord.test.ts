@@ -4,7 +4,7 @@ import { createOfflineRecord, MIRROR_KEY, MIRROR_NEWEST_KEY, OFFLINE_SINCE_KEY, 
 import type { MirrorRow } from "./offlineRecord";
 import { createOperationQueue } from "./operationQueue";
 import { createOfflineSyncStatus } from "./offlineSyncStatus";
-import { at, entry, T0 } from "./testEntries";
+import { at, entry, T0 } from "./testSupport";
 import type { OfflineSegment } from "./types";
 
 const snap = (id: number) => ({ name: `Activity ${id}`, icon: null, icon_color: null });

@@ -4,7 +4,7 @@ import { createOfflineRecord, OFFLINE_SINCE_KEY } from "./offlineRecord";
 import { createOfflineSyncStatus } from "./offlineSyncStatus";
 import { buildSyncBody, createOfflineUploader, uploadRetryDelay } from "./offlineUpload";
 import { createOperationQueue } from "./operationQueue";
-import { at, entry } from "./testEntries";
+import { at, entry } from "./testSupport";
 import type { OfflineSegment, SyncOfflineRequest, SyncOfflineResult } from "./types";
 
 function segment(id: string, userId: number, activityId: number, start: number, end: number | null, extra: Partial<OfflineSegment> = {}): OfflineSegment {

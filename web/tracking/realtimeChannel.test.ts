@@ -1,40 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { realtimeConnectAddress, realtimeEndpoint } from "@/foundation/api/client";
 import { createRealtimeChannel, type RealtimeMessage } from "./realtimeChannel";
+import { FakeSocket } from "./testSupport";
 
-class FakeSocket {
-  static all: FakeSocket[] = [];
-  readyState = 0;
-  sent: RealtimeMessage[] = [];
-  onopen: ((ev: unknown) => void) | null = null;
-  onmessage: ((ev: { data: unknown }) => void) | null = null;
-  onerror: ((ev: unknown) => void) | null = null;
-  onclose: ((ev: unknown) => void) | null = null;
-  constructor(readonly url: string) {
-    FakeSocket.all.push(this);
-  }
-  send(data: string) {
-    this.sent.push(JSON.parse(data));
-  }
-  close() {
-    this.readyState = 3;
-    this.onclose?.({});
-  }
-  open() {
-    this.readyState = 1;
-    this.onopen?.({});
-  }
-  fail() {
-    this.readyState = 3;
-    this.onerror?.({});
-    this.onclose?.({});
-  }
-  receive(message: unknown) {
-    this.onmessage?.({ data: typeof message === "string" ? message : JSON.stringify(message) });
-  }
-}
-
-const last = () => FakeSocket.all[FakeSocket.all.length - 1];
+const last = () => FakeSocket.last();
 const flush = () => vi.advanceTimersByTimeAsync(0);
 
 function setup(token: string | null = "tok") {

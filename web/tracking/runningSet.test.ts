@@ -9,7 +9,7 @@ import {
   upsertRunning,
 } from "./runningSet";
 import { elapsedSeconds, latestShownTime, laterOf } from "./liveTime";
-import { entry, emptyRunning, ids, T0 } from "./testEntries";
+import { entry, emptyRunning, ids, T0 } from "./testSupport";
 
 const state = (...entries: ReturnType<typeof entry>[]) => normaliseRunning(emptyRunning(), entries);
 

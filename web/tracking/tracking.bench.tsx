@@ -15,7 +15,7 @@ import { createTrackingEngine, type EngineApi } from "./engine";
 import { createOfflineRecord } from "./offlineRecord";
 import { buildSyncBody } from "./offlineUpload";
 import { TimeTrackingCore, useTimeTracking, type TimeTrackingValue } from "./TimeTrackingProvider";
-import { memoryOfflineStore } from "./testEntries";
+import { memoryOfflineStore } from "./testSupport";
 import type { OfflineSegment } from "./types";
 
 const SEGMENTS = 10_000;

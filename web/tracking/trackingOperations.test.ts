@@ -6,7 +6,7 @@ import { createOfflineSyncStatus } from "./offlineSyncStatus";
 import { createOfflineUploader } from "./offlineUpload";
 import { createOperationQueue } from "./operationQueue";
 import { createTrackingOperations, isNetworkFailure } from "./trackingOperations";
-import { at, entry, T0 } from "./testEntries";
+import { at, entry, T0 } from "./testSupport";
 import type { TimeEntry } from "./types";
 
 const snap = { name: "A", icon: null, icon_color: null };

@@ -1,4 +1,4 @@
-// Small builders of entries for the tracking engine's tests.
+// Builders and fakes for the tracking engine's tests: entries, an in-memory offline store, a WebSocket stand-in.
 import type { OfflineSegment, TimeEntry } from "./types";
 
 export const T0 = Date.parse("2026-03-02T09:00:00.000Z");
@@ -60,4 +60,40 @@ export function memoryOfflineStore() {
       meta.delete(key);
     },
   };
+}
+
+/** A WebSocket stand-in that records what is sent and lets the test drive its events. */
+export class FakeSocket {
+  static all: FakeSocket[] = [];
+  readyState = 0;
+  sent: { type: string; [key: string]: unknown }[] = [];
+  onopen: ((ev: unknown) => void) | null = null;
+  onmessage: ((ev: { data: unknown }) => void) | null = null;
+  onerror: ((ev: unknown) => void) | null = null;
+  onclose: ((ev: unknown) => void) | null = null;
+  constructor(readonly url: string) {
+    FakeSocket.all.push(this);
+  }
+  static last(): FakeSocket {
+    return FakeSocket.all[FakeSocket.all.length - 1];
+  }
+  send(data: string) {
+    this.sent.push(JSON.parse(data));
+  }
+  close() {
+    this.readyState = 3;
+    this.onclose?.({});
+  }
+  open() {
+    this.readyState = 1;
+    this.onopen?.({});
+  }
+  fail() {
+    this.readyState = 3;
+    this.onerror?.({});
+    this.onclose?.({});
+  }
+  receive(message: unknown) {
+    this.onmessage?.({ data: typeof message === "string" ? message : JSON.stringify(message) });
+  }
 }
