@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,10 +40,19 @@ void report_to_stderr(const PanicInfo& info) {
 std::mutex g_hook_mutex;
 PanicHook g_hook = report_to_stderr;
 
+// Threads inherit the program's name until they are given one of their own.
+std::string system_thread_name() {
+  char name[64] = {};
+  if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return {};
+  return name;
+}
+const std::string g_program_thread_name = system_thread_name();
+
 std::string thread_name() {
   if (!t_thread_name.empty()) return t_thread_name;
   if (std::this_thread::get_id() == g_main_thread) return "main";
-  return "?";
+  std::string own = system_thread_name();
+  return own.empty() || own == g_program_thread_name ? "?" : own;
 }
 
 std::string demangle_frame(const char* symbol) {
@@ -192,7 +202,7 @@ std::string describe_exception(std::exception_ptr e) {
   return "no exception";
 }
 
-void panic(std::string_view message, std::source_location loc) {
+void report_panic(std::string_view message, std::source_location loc) {
   // A fault inside the hook itself ends the process at once.
   if (t_in_panic) std::_Exit(101);
   t_in_panic = true;
@@ -212,6 +222,11 @@ void panic(std::string_view message, std::source_location loc) {
     hook(info);
   } catch (...) {
   }
+  t_in_panic = false;
+}
+
+void panic(std::string_view message, std::source_location loc) {
+  report_panic(message, loc);
   std::_Exit(101);
 }
 

@@ -41,8 +41,11 @@ void set_thread_name(std::string name);
 std::string format_panic_entry(std::string_view stamp, std::string_view thread, std::string_view location,
                                std::string_view message, std::string_view backtrace);
 
-// Records the fatal error (crash log when installed, standard error) and
-// ends the process with status 101.
+// Records a fatal error of the calling thread: the crash log's entry when the
+// log is installed, and the report on standard error.
+void report_panic(std::string_view message, std::source_location loc = std::source_location::current());
+
+// report_panic, then ends the process with status 101.
 [[noreturn]] void panic(std::string_view message, std::source_location loc = std::source_location::current());
 
 // The text of an exception in flight, for panic messages.
@@ -57,6 +60,17 @@ auto guard(const char* where, F&& fn, std::source_location loc = std::source_loc
     return fn();
   } catch (...) {
     panic(std::string(where) + ": " + describe_exception(std::current_exception()), loc);
+  }
+}
+
+// The body of a thread of our own: an exception leaving `fn` is recorded as
+// that thread's fatal error and ends only the thread.
+template <class F>
+void thread_body(const char* where, F&& fn, std::source_location loc = std::source_location::current()) noexcept {
+  try {
+    fn();
+  } catch (...) {
+    report_panic(std::string(where) + ": " + describe_exception(std::current_exception()), loc);
   }
 }
 

@@ -10,6 +10,13 @@ using nlohmann::json;
 using util::ReadError;
 using util::RecordFields;
 
+// An array form longer than the record: refused as expecting fewer.
+const json& at_most(const json& v, size_t fields) {
+  if (v.is_array() && v.size() > fields)
+    throw ReadError{"invalid length " + std::to_string(v.size()) + ", expected fewer elements in array"};
+  return v;
+}
+
 std::vector<TrayMenuRow> read_rows(const RecordFields& f, std::string_view key, size_t index) {
   const json* m = f.member(key, index);
   if (!m) throw ReadError{"missing field `" + std::string(key) + "`"};
@@ -59,7 +66,7 @@ T object_field(const json& obj, std::string_view key) {
 }  // namespace
 
 TrayMenuRow read_menu_row(const json& v) {
-  RecordFields f(v, "struct TrayMenuRow", 3, 2);
+  RecordFields f(at_most(v, 3), "struct TrayMenuRow", 3, 2);
   TrayMenuRow row;
   row.activity_id = f.required<int64_t>("activityId", 0);
   row.name = f.required<std::string>("name", 1);
@@ -98,7 +105,7 @@ TrayPomodoroMenu read_pomodoro(const json& v) {
 }
 
 TrayMenuModel read_menu_model(const json& v) {
-  RecordFields f(v, "struct TrayMenuModel", 6, 4);
+  RecordFields f(at_most(v, 6), "struct TrayMenuModel", 6, 4);
   TrayMenuModel model;
   model.running = read_rows(f, "running", 0);
   model.suggested = read_rows(f, "suggested", 1);
@@ -110,7 +117,7 @@ TrayMenuModel read_menu_model(const json& v) {
 }
 
 Countdown read_countdown(const json& v) {
-  RecordFields f(v, "struct TrayCountdownArg", 5, 4);
+  RecordFields f(at_most(v, 5), "struct TrayCountdownArg", 5, 4);
   Countdown c;
   c.ends_at_ms = f.optional<double>("endsAtMs", 0);
   c.left_ms = f.required<double>("leftMs", 1);

@@ -85,7 +85,7 @@ void run_tray_ticker(platform::App& app, util::WakeReceiver wake) {
   if (!state) shell::panic("tray reading state is not registered");
   platform::App* handle = &app;
   auto body = [state, handle, wake = std::move(wake)] {
-    shell::guard("tray ticker", [&] {
+    shell::thread_body("tray ticker", [&] {
       TickerHooks hooks;
       hooks.now = now_ms;
       hooks.wait = [&wake](std::optional<uint64_t> limit) {

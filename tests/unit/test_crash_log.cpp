@@ -136,3 +136,18 @@ TEST(CrashLogPanicDeathTest, UncaughtExceptionOnTheMainThreadGoesThroughTerminat
   EXPECT_NE(text.find(" PANIC v0.1.0 thread=main panicked at "), std::string::npos) << text;
   EXPECT_NE(text.find("uncaught exception: not caught"), std::string::npos) << text;
 }
+
+TEST(CrashLogThreads, AFailingThreadOfOursIsRecordedAndOnlyItEnds) {
+  TempDir home;
+  shell::install_crash_log(home.logs());
+  std::thread([] { shell::thread_body("first", [] { throw std::runtime_error("one"); }); }).join();
+  std::thread([] {
+    pthread_setname_np(pthread_self(), "worker-two");
+    shell::thread_body("second", [] { throw 42; });
+  }).join();
+  std::string text = read_file(home.log_file());
+  EXPECT_NE(text.find(" PANIC v0.1.0 thread=? panicked at "), std::string::npos) << text;
+  EXPECT_NE(text.find("\nfirst: one\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" PANIC v0.1.0 thread=worker-two panicked at "), std::string::npos) << text;
+  EXPECT_NE(text.find("\nsecond: unknown exception\n"), std::string::npos) << text;
+}

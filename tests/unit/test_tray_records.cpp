@@ -49,10 +49,11 @@ TEST(TrayMenuModelReader, RefusalsNameTheFieldOrRecord) {
       {"array of three", json::array({json::array(), json::array(), json::array()}),
        "invalid length 3, expected struct TrayMenuModel with 6 elements"},
       {"array of seven", json::array({json::array(), json::array(), json::array(), json::array(), nullptr, nullptr, 1}),
-       "invalid length 7"},
+       "invalid length 7, expected fewer elements in array"},
       {"row of one", with(lists(), "running", json::array({json::array({1})})),
        "invalid length 1, expected struct TrayMenuRow with 3 elements"},
-      {"row of four", with(lists(), "running", json::array({json::array({1, "a", nullptr, 4})})), "invalid length 4"},
+      {"row of four", with(lists(), "running", json::array({json::array({1, "a", nullptr, 4})})),
+       "invalid length 4, expected fewer elements in array"},
       {"pomodoro text", with(lists(), "pomodoro", "start"), "expected internally tagged enum TrayPomodoroMenu"},
   };
   for (const auto& c : cases)
@@ -137,7 +138,7 @@ TEST(TrayCountdownReader, FormsDefaultsAndRefusals) {
   const Case cases[] = {
       {"text", "expected struct TrayCountdownArg"},
       {json::array({1, 2, true}), "invalid length 3, expected struct TrayCountdownArg with 5 elements"},
-      {json::array({1, 2, true, true, true, true}), "invalid length 6"},
+      {json::array({1, 2, true, true, true, true}), "invalid length 6, expected fewer elements in array"},
       {{{"leftMs", 1}, {"focus", true}, {"waiting", false}, {"silent", nullptr}}, "expected a boolean"},
       {{{"leftMs", nullptr}, {"focus", true}, {"waiting", false}}, "expected f64"},
       {{{"endsAtMs", "soon"}, {"leftMs", 1}, {"focus", true}, {"waiting", false}}, "expected f64"},
