@@ -153,6 +153,32 @@ describe("loading", () => {
     expect(h.v.currentEntry?.id).toBe(6);
   });
 
+  it("mirrors the running set, re-reads on a visible page and clears a deleted current entry", async () => {
+    const h = harness({ running: [entry(5, 1, -30)] });
+    await flush();
+    await vi.waitFor(async () => {
+      const rows = (await h.db.getMeta(MIRROR_KEY)) as { server_id: number; user_id: number }[] | null;
+      expect(rows?.map((r) => [r.user_id, r.server_id])).toEqual([[7, 5]]);
+    });
+    h.setRunning([entry(5, 1, -30), entry(9, 2, -5)]);
+    await act(async () => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await flush();
+    expect(h.store.fetchTimeEntriesByDate).toHaveBeenCalledWith(expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/), true);
+    expect(running(h)).toEqual([9, 5]);
+    await act(async () => {
+      await h.v.deleteTimeEntry(9);
+    });
+    expect(h.api.deleteTimeEntry).toHaveBeenCalledWith(9);
+    expect(h.v.currentEntry).toBeNull();
+    h.api.deleteTimeEntry.mockRejectedValueOnce(new ApiError("Not allowed", 403));
+    await act(async () => {
+      await expect(h.v.deleteTimeEntry(5)).rejects.toThrow("Not allowed");
+    });
+    expect(h.v.error).toBe("Not allowed");
+  });
+
   it("falls back to the user's running mirror when the service is unreachable", async () => {
     const db = memoryOfflineStore();
     void db;
