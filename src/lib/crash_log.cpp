@@ -175,20 +175,8 @@ void set_thread_name(std::string name) { t_thread_name = std::move(name); }
 
 std::string format_panic_entry(std::string_view stamp, std::string_view thread, std::string_view location,
                                std::string_view message, std::string_view backtrace) {
-  std::string out;
-  out += stamp;
-  out += " PANIC ";
-  out += kCrashLogVersion;
-  out += " thread=";
-  out += thread;
-  out += " panicked at ";
-  out += location;
-  out += ":\n";
-  out += message;
-  out += '\n';
-  out += backtrace;
-  out += '\n';
-  return out;
+  return std::string(stamp) + " PANIC " + std::string(kCrashLogVersion) + " thread=" + std::string(thread) +
+         " panicked at " + std::string(location) + ":\n" + std::string(message) + "\n" + std::string(backtrace) + "\n";
 }
 
 std::string describe_exception(std::exception_ptr e) {

@@ -50,6 +50,18 @@ struct FakeTicker {
   }
 };
 
+// Marks the lock poisoned: an exception leaves while another thread holds it.
+template <class T>
+void poison(util::PoisonMutex<T>& m) {
+  std::thread([&] {
+    try {
+      auto held = m.lock();
+      throw 1;
+    } catch (int) {
+    }
+  }).join();
+}
+
 }  // namespace
 
 TEST(TrayReadingConversion, TimesAndCountdowns) {
@@ -132,24 +144,12 @@ TEST(TrayTicker, NewReadingWakesAtOnceAndEachEndIsAnnouncedOnce) {
 TEST(TrayTicker, PoisonedPartsFollowTheirRules) {
   tray::TrayReadingState state{nullptr};
   **state.reading.lock() = counting(0, 10);
-  std::thread([&] {
-    try {
-      auto g = state.phase_due.lock();
-      throw 1;
-    } catch (int) {
-    }
-  }).join();
+  poison(state.phase_due);
   int emitted = 0;
   tray::announce_phase_end(state, [] { return uint64_t{100}; }, [&] { ++emitted; });
   EXPECT_EQ(emitted, 0);  // a poisoned announcement record does nothing
 
-  std::thread([&] {
-    try {
-      auto g = state.reading.lock();
-      throw 1;
-    } catch (int) {
-    }
-  }).join();
+  poison(state.reading);
   EXPECT_FALSE(tray::current_tray_reading(state));  // a poisoned reading reads as none
 }
 
@@ -168,13 +168,7 @@ TEST(TrayReadingCommand, StoresTheReadingAndWakesTheTicker) {
   EXPECT_FALSE(tray::current_tray_reading(state));  // no clock: no reading at all
   EXPECT_EQ(receiver.wait(at_once), util::WakeResult::message);
 
-  std::thread([&] {
-    try {
-      auto g = state.reading.lock();
-      throw 1;
-    } catch (int) {
-    }
-  }).join();
+  poison(state.reading);
   tray::set_tray_reading(app, state, 1.0, 0, false, std::nullopt);
   EXPECT_EQ(receiver.wait(at_once), util::WakeResult::message);  // a poisoned reading still wakes
 }
