@@ -360,11 +360,8 @@ export interface SignedInGateProps {
 
 export function FullScreenSpinner({ text }: { text: string }) {
   return (
-    <div role="status" className="flex min-h-screen flex-col items-center justify-center gap-3 text-neutral-500">
-      <span
-        aria-hidden
-        className="size-8 animate-spin rounded-full border-2 border-neutral-300 border-t-neutral-700 dark:border-neutral-700 dark:border-t-neutral-200"
-      />
+    <div role="status" className="flex min-h-screen flex-col items-center justify-center gap-3 text-muted-foreground">
+      <span aria-hidden className="size-8 animate-spin rounded-full border-2 border-border border-t-foreground" />
       <span className="text-sm">{text}</span>
     </div>
   );
