@@ -34,8 +34,8 @@ if [ -n "$total" ]; then
 fi
 
 # Web UI unit tests.
-suite vitest "$logs/vitest.log" bash -c "cd web && npx vitest run --reporter=default"
-v=$(grep -E '^\s*Tests\s' "$logs/vitest.log" | tail -n1 || true)
+suite vitest "$logs/vitest.log" bash -c "cd web && NO_COLOR=1 FORCE_COLOR=0 npx vitest run --reporter=default"
+v=$(sed 's/\x1b\[[0-9;]*m//g' "$logs/vitest.log" | grep -E '^\s*Tests\s' | tail -n1 || true)
 add "$(grep -oE '[0-9]+ passed' <<<"$v" | grep -oE '[0-9]+' || echo 0)" \
     "$(grep -oE '[0-9]+ failed' <<<"$v" | grep -oE '[0-9]+' || echo 0)"
 

@@ -14,6 +14,7 @@ import { ServiceWorkerRegistrar } from "./ServiceWorkerRegistrar";
 import { DesktopSidebar } from "./DesktopSidebar";
 import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
+import { TimeTrackingProvider } from "@/tracking";
 
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -21,28 +22,30 @@ export function AppProviders({ children }: { children: ReactNode }) {
       <GlobalErrorHandler>
         <PageVisibilityProvider>
           <AuthProvider>
-            {/* The time-tracking and pomodoro providers wrap from here inward once they exist. */}
-            <ToastProvider>
-              <RateLimitNotice />
-              <ResendVerificationProvider>
-                <BackStackProvider>
-                  <ErrorBoundary>
-                    {/* Analytics and the support launcher mount first here, when built. */}
-                    <ServiceWorkerRegistrar />
-                    {/* The window-theme controller mounts here (desktop setting controllers). */}
-                    <ThemeColorSync />
-                    {/* The floating-panel, close-to-tray, tray and start-with-the-session controllers mount here. */}
-                    <DesktopSidebar />
-                    <DesktopAppShell>
-                      <TimezoneMismatchBanner />
-                      {children}
-                      {/* The tracking band (with its spacer) and the pomodoro timer follow the page here. */}
-                    </DesktopAppShell>
-                    {/* The agreements dialog, the version nudge and the update block follow the shell here. */}
-                  </ErrorBoundary>
-                </BackStackProvider>
-              </ResendVerificationProvider>
-            </ToastProvider>
+            <TimeTrackingProvider>
+              {/* The pomodoro provider wraps from here inward once it exists. */}
+              <ToastProvider>
+                <RateLimitNotice />
+                <ResendVerificationProvider>
+                  <BackStackProvider>
+                    <ErrorBoundary>
+                      {/* Analytics and the support launcher mount first here, when built. */}
+                      <ServiceWorkerRegistrar />
+                      {/* The window-theme controller mounts here (desktop setting controllers). */}
+                      <ThemeColorSync />
+                      {/* The floating-panel, close-to-tray, tray and start-with-the-session controllers mount here. */}
+                      <DesktopSidebar />
+                      <DesktopAppShell>
+                        <TimezoneMismatchBanner />
+                        {children}
+                        {/* The tracking band (with its spacer) and the pomodoro timer follow the page here. */}
+                      </DesktopAppShell>
+                      {/* The agreements dialog, the version nudge and the update block follow the shell here. */}
+                    </ErrorBoundary>
+                  </BackStackProvider>
+                </ResendVerificationProvider>
+              </ToastProvider>
+            </TimeTrackingProvider>
           </AuthProvider>
         </PageVisibilityProvider>
       </GlobalErrorHandler>
