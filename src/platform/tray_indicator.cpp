@@ -80,15 +80,9 @@ std::optional<std::string> icon_directory() {
 }
 
 std::optional<std::string> write_icon(const std::string& dir, const std::string& name, const context::Icon& icon) {
-  // A plain square when the build carries no picture.
-  static const std::vector<guint8> placeholder = [] {
-    std::vector<guint8> px(32 * 32 * 4);
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = 0x3b, px[i + 1] = 0x82, px[i + 2] = 0xf6, px[i + 3] = 0xff;
-    return px;
-  }();
-  const guint8* rgba = icon.rgba && icon.width > 0 && icon.height > 0 ? icon.rgba : placeholder.data();
-  int w = rgba == placeholder.data() ? 32 : icon.width, h = rgba == placeholder.data() ? 32 : icon.height;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, w, h, w * 4, nullptr, nullptr);
+  if (!icon.rgba || icon.width <= 0 || icon.height <= 0) return "the tray icon has no picture";
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                               icon.width * 4, nullptr, nullptr);
   gchar* path = g_build_filename(dir.c_str(), (name + ".png").c_str(), nullptr);
   GError* error = nullptr;
   gboolean ok = gdk_pixbuf_save(pixbuf, path, "png", &error, nullptr);
