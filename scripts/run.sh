@@ -9,9 +9,13 @@ build=${QUENLO_BUILD_DIR:-build}
 
 double=
 if [ "${QUENLO_PROFILE:-local}" = local ] && [ -f tests/service/start.mjs ]; then
-  node tests/service/start.mjs --port 8000 --control-port 8001 >"$build/service-double.log" 2>&1 &
+  # What you create is kept in the state file between runs; delete it to start over.
+  node tests/service/start.mjs --port 8000 --control-port 8001 --state-file "$build/service-double-state.json" \
+    >"$build/service-double.log" 2>&1 &
   double=$!
   trap 'kill $double 2>/dev/null || true' EXIT
+  for _ in $(seq 1 50); do grep -q listening "$build/service-double.log" 2>/dev/null && break; sleep 0.1; done
   echo "Service double on http://127.0.0.1:8000/api/ (log: $build/service-double.log)"
+  echo "Demo account: alex@example.com / Password123!  (state kept in $build/service-double-state.json)"
 fi
 "$build/src/quenlo"

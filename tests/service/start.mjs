@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Starts the service double:
 //   node tests/service/start.mjs [--port 8000] [--control-port 8001] [--host 127.0.0.1] [--seed default]
+//                                [--state-file PATH]   keep the state in PATH between runs
 // Port 0 picks a free port. The chosen ports are printed as one JSON line on stdout.
 import { parseArgs } from 'node:util';
 import { startServiceDouble } from './src/server.mjs';
@@ -11,6 +12,7 @@ const { values } = parseArgs({
     'control-port': { type: 'string' },
     host: { type: 'string' },
     seed: { type: 'string' },
+    'state-file': { type: 'string' },
   },
 });
 
@@ -22,7 +24,7 @@ if (!Number.isInteger(port) || !Number.isInteger(controlPort) || port < 0 || con
 }
 
 try {
-  const double = await startServiceDouble({ port, controlPort, host: values.host ?? process.env.HOST ?? '127.0.0.1', seed: values.seed ?? process.env.SEED ?? 'default' });
+  const double = await startServiceDouble({ port, controlPort, host: values.host ?? process.env.HOST ?? '127.0.0.1', seed: values.seed ?? process.env.SEED ?? 'default', stateFile: values['state-file'] ?? process.env.STATE_FILE });
   process.stdout.write(`${JSON.stringify({ event: 'listening', apiPort: double.apiPort, controlPort: double.controlPort, apiBase: double.apiBase, wsUrl: double.wsUrl, controlUrl: double.controlUrl })}\n`);
   const stop = async () => {
     await double.close();

@@ -2,6 +2,7 @@
 import http from 'node:http';
 import { HttpError, isReply, methodMatches, parseJson, readBody, send, sleep } from './http.mjs';
 import { createStore } from './store.mjs';
+import { createPersistence } from './persist.mjs';
 import { createRealtime, REALTIME_PATH } from './realtime.mjs';
 import { accountRoutes } from './api/account.mjs';
 import { catalogRoutes } from './api/catalog.mjs';
@@ -95,6 +96,8 @@ export async function startServiceDouble(options = {}) {
     ...accountRoutes(ctx), ...catalogRoutes(ctx), ...trackingRoutes(ctx), ...reportRoutes(ctx), ...miscRoutes(ctx),
   ]);
   store.loadNamed(startSeed);
+  const persistence = options.stateFile ? createPersistence(options.stateFile, store) : null;
+  if (persistence) persistence.load();
 
   function corsHeaders(req) {
     const h = {
@@ -213,7 +216,10 @@ export async function startServiceDouble(options = {}) {
 
   // ---- API server ----
   const apiSockets = new Set();
-  const api = http.createServer((req, res) => { handleApi(req, res); });
+  const api = http.createServer((req, res) => {
+    if (persistence && req.method !== 'GET' && req.method !== 'OPTIONS') res.on('finish', () => persistence.changed());
+    handleApi(req, res);
+  });
   api.keepAliveTimeout = 5000;
   api.on('connection', (socket) => {
     if (state.network.down && state.network.mode !== 'hang') { socket.destroy(); return; }
@@ -295,6 +301,7 @@ export async function startServiceDouble(options = {}) {
     controlUrl: `http://${host}:${state.controlPort}`,
     state,
     async close() {
+      persistence?.flush();
       realtime.close();
       for (const res of state.parked) res.destroy();
       for (const s of [...apiSockets, ...controlSockets]) s.destroy();
