@@ -134,20 +134,22 @@ item_bus=$(awk '{print $2}' <<<"$line")
 item_path=$(awk '{print $3}' <<<"$line")
 pass "the tray item registers with the watcher ($item_path)"
 
-menu_path=$(gdbus call --session --dest "$item_bus" --object-path "$item_path" \
-  --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu | sed -E "s/.*objectpath '([^']*)'.*/\1/")
-[ "$(labels)" = "Show|;Hide|;Quit|" ] || fail "first menu: $(labels)"
+# prop NAME: a property of the tray item, without its GVariant wrapping.
 prop() {
   gdbus call --session --dest "$item_bus" --object-path "$item_path" \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1" | sed -E "s/^\(<'?(.*)'?>,\)$/\1/; s/'$//"
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1" |
+    sed -E "s/^\(<(objectpath )?'?//; s/'?>,\)$//"
 }
+menu_path=$(prop Menu)
+[ "$(labels)" = "Show|;Hide|;Quit|" ] || fail "first menu: $(labels)"
+pass "the menu right after start is Show, Hide, Quit"
+
 icon_dir=$(prop IconThemePath)
 [ "$(prop IconName)" = tray-icon-main ] && [ -s "$icon_dir/tray-icon-main.png" ] || fail "tray icon: $(prop IconName) in $icon_dir"
 [ "$(stat -c %a "$icon_dir")" = 700 ] && [[ "$icon_dir" == "$XDG_RUNTIME_DIR"/* ]] || fail "icon directory $icon_dir is not private"
 python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); sys.exit(0 if struct.unpack(">II", d[16:24]) == (32, 32) else 1)' \
   "$icon_dir/tray-icon-main.png" || fail "the tray icon is not the 32 x 32 window icon"
 pass "the tray icon is the default window icon, in a private runtime directory"
-pass "the menu right after start is Show, Hide, Quit"
 
 [ "$(grep -cE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} start v0\.1\.0$' "$crash_log")" = 1 ] \
   || fail "crash log: $(cat "$crash_log" 2>&1)"
