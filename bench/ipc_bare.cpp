@@ -17,7 +17,7 @@ namespace {
 // of JSON text.
 constexpr const char* kShim = R"JS(
 var B = { invoke: function (c, a) {
-  return window.webkit.messageHandlers.bare.postMessage({ c: c, s: "", a: JSON.stringify(a) })
+  return window.webkit.messageHandlers.bare.postMessage(c + "\n\n" + JSON.stringify(a))
     .then(function (r) { var v = JSON.parse(r); if (v[0]) return v[1]; throw v[1]; });
 } };
 function post(path, value) { return window.webkit.messageHandlers.done.postMessage(JSON.stringify(value)); }

@@ -3,10 +3,12 @@
 // Transport: every app view gets its own script message handler "quenlo"
 // (with reply) and, on pages of the app origin only, a frozen bridge object
 // `window.__QUENLO_BRIDGE__` injected at document start into the top frame.
-// The object carries the view's secret in a closure; a call posts
-// {c: command, s: secret, a: JSON text of the arguments, h: headers, b: bytes
-// as base64}
-// and the reply is the JSON text of [true, value] or [false, error text].
+// The object carries the view's secret in a closure; a call posts one text,
+// lines joined by "\n": the command, the secret, the JSON text of the
+// arguments and, for byte commands, the JSON text of the headers and the
+// bytes in base64 (script messages carry no typed arrays). None of these can
+// hold a line break. The reply is the JSON text of [true, value] or
+// [false, error text].
 //
 // Checks, in this order: the calling view is an app window's view, its page
 // lies on the app origin and the secret matches (else nothing runs); platform
@@ -52,9 +54,9 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   var bridge = Object.freeze({
     label: LABEL,
     invoke: function (command, args, options) {
-      var message = { c: String(command), s: secret, a: stringify(args === undefined ? null : args) };
-      if (options && options.headers) message.h = options.headers;
-      if (options && options.body) message.b = base64(options.body);
+      var message = String(command) + "\n" + secret + "\n" + stringify(args === undefined ? null : args);
+      if (options && (options.headers || options.body))
+        message += "\n" + stringify(options.headers || {}) + "\n" + (options.body ? base64(options.body) : "");
       return post(message).then(function (reply) {
         var r = parse(reply);
         if (r[0]) return r[1];
@@ -144,45 +146,45 @@ Responder make_responder(WebKitScriptMessageReply* reply, JSCValue* message) {
   };
 }
 
-std::string property_string(JSCValue* object, const char* name) {
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  std::string out;
-  if (v && jsc_value_is_string(v)) {
-    char* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
+// The lines of one call, pointing into the message text.
+struct CallText {
+  std::string_view command, secret, args, headers, body;
+};
+
+CallText split_call(std::string_view text) {
+  std::string_view parts[5];
+  size_t n = 0;
+  while (n < 4) {
+    const auto nl = text.find('\n');
+    if (nl == std::string_view::npos) break;
+    parts[n++] = text.substr(0, nl);
+    text.remove_prefix(nl + 1);
   }
-  if (v) g_object_unref(v);
+  parts[n] = text;
+  return {parts[0], parts[1], parts[2], parts[3], parts[4]};
+}
+
+std::unordered_map<std::string, std::string> read_headers(std::string_view text) {
+  std::unordered_map<std::string, std::string> out;
+  if (text.empty()) return out;
+  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (!parsed.is_object()) return out;
+  for (auto& [key, value] : parsed.items()) {
+    if (!value.is_string()) continue;
+    std::string lower = key;
+    for (auto& ch : lower) ch = static_cast<char>(g_ascii_tolower(ch));
+    out[lower] = value.get<std::string>();
+  }
   return out;
 }
 
-// Raw bytes travel as base64 text: script messages carry no typed arrays.
-std::string property_bytes(JSCValue* object, const char* name) {
-  const std::string text = property_string(object, name);
-  if (text.empty()) return {};
+std::string read_body(std::string_view base64) {
+  if (base64.empty()) return {};
+  std::string text(base64);
   gsize length = 0;
   guchar* data = g_base64_decode(text.c_str(), &length);
   std::string out(reinterpret_cast<const char*>(data), length);
   g_free(data);
-  return out;
-}
-
-std::unordered_map<std::string, std::string> property_headers(JSCValue* object, const char* name) {
-  std::unordered_map<std::string, std::string> out;
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  if (v && jsc_value_is_object(v)) {
-    char* text = jsc_value_to_json(v, 0);
-    auto parsed = nlohmann::json::parse(text ? text : "{}", nullptr, false);
-    g_free(text);
-    if (parsed.is_object())
-      for (auto& [key, value] : parsed.items())
-        if (value.is_string()) {
-          std::string lower = key;
-          for (auto& ch : lower) ch = static_cast<char>(g_ascii_tolower(ch));
-          out[lower] = value.get<std::string>();
-        }
-  }
-  if (v) g_object_unref(v);
   return out;
 }
 
@@ -223,28 +225,30 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   Responder respond = make_responder(reply, message);
   try {
     ViewIpc* ipc = view_ipc(view);
-    if (!ipc || !jsc_value_is_object(message)) {
+    if (!ipc) {
       respond(Outcome::failure("malformed call"));
       return TRUE;
     }
     App& app = *ipc->app;
+    char* raw = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
+    std::unique_ptr<char, decltype(&g_free)> text(raw, g_free);
+    const CallText parts = split_call(raw ? std::string_view(raw) : std::string_view());
     Invocation call;
-    call.command = property_string(message, "c");
+    call.command = std::string(parts.command);
     call.view = view;
     WindowEntry* entry = find_window(app, view);
     const char* uri = webkit_web_view_get_uri(view);
-    const std::string secret = property_string(message, "s");
-    call.local = entry && uri && is_app_uri(uri) && !ipc->secret.empty() && secret == ipc->secret;
+    call.local = entry && uri && is_app_uri(uri) && !ipc->secret.empty() && parts.secret == ipc->secret;
     if (entry) call.window_label = call.webview_label = entry->label;
     if (call.local) {
-      const std::string args = property_string(message, "a");
-      call.args = args.empty() ? nlohmann::json(nullptr) : nlohmann::json::parse(args, nullptr, false);
+      call.args = parts.args.empty() ? nlohmann::json(nullptr)
+                                     : nlohmann::json::parse(parts.args.begin(), parts.args.end(), nullptr, false);
       if (call.args.is_discarded()) {
         respond(Outcome::failure("invalid args for command `" + call.command + "`: the arguments are not JSON"));
         return TRUE;
       }
-      call.headers = property_headers(message, "h");
-      call.body = property_bytes(message, "b");
+      call.headers = read_headers(parts.headers);
+      call.body = read_body(parts.body);
     }
     route(app, call, respond);
   } catch (const std::exception& e) {

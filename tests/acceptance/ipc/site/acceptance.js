@@ -88,9 +88,9 @@
     await value("app name", "plugin:app|name", {}, "Quenlo");
     await value("app version", "plugin:app|version", {}, "2.17.0");
     await value("app identifier", "plugin:app|identifier", {}, "live.quenlo.app");
-    var wrong = await raw({ c: "plugin:app|name", s: "not-the-secret", a: "{}" });
+    var wrong = await raw("plugin:app|name\nnot-the-secret\n{}");
     check("a wrong secret reaches no platform command", same(wrong, [false, "Command plugin:app|name not allowed by ACL"]), wrong);
-    var wrongOwn = await raw({ c: "start_with_os_refused", s: "", a: "{}" });
+    var wrongOwn = await raw("start_with_os_refused\n\n{}");
     check("a wrong secret reaches no own command", same(wrongOwn, [false, "Command start_with_os_refused not allowed by ACL"]), wrongOwn);
 
     // Events to one window and to all.
