@@ -31,7 +31,7 @@ GTK_USE_PORTAL=1 "$probe" >"$work/probe.log" 2>&1 &
 pid=$!
 pids+=($pid)
 for _ in $(seq 1 ${IPC_WAIT:-900}); do
-  [ -f "$work/out/result.json" ] && [ -f "$work/out/stranger.json" ] && break
+  [ -f "$work/out/result.json" ] && [ -f "$work/out/stranger.json" ] && [ -f "$work/out/stayed.json" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the shell ended early: $(cat "$work/probe.log")"
   sleep 0.1
 done

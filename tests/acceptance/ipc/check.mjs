@@ -12,6 +12,8 @@ const strangerPath = join(work, "out/stranger.json");
 const stranger = existsSync(strangerPath) ? JSON.parse(readFileSync(strangerPath, "utf8")) : null;
 add("own commands answer a window of any label", stranger?.own === false, stranger);
 add("window|show is refused to another label", stranger?.show === "Command plugin:window|show not allowed by ACL", stranger);
+const stayed = existsSync(join(work, "out/stayed.json")) ? JSON.parse(readFileSync(join(work, "out/stayed.json"), "utf8")) : null;
+add("an app window does not load a remote page", stayed?.href === "quenlo://localhost/second.html" && !existsSync(join(work, "out/remote-loaded.json")), stayed);
 add("event|listen is refused to another label", stranger?.listen === "Command plugin:event|listen not allowed by ACL", stranger);
 const read = (path) => (existsSync(path) ? readFileSync(path) : null);
 const config = process.env.XDG_CONFIG_HOME;

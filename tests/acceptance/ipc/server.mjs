@@ -1,5 +1,5 @@
 // The loopback side of the IPC probe page: GET /scenario names what the page
-// runs; POST /log prints the body; POST /NAME stores the body as OUT_DIR/NAME.json (written whole).
+// runs; GET /remote-page is a remote page; POST /log prints the body; POST /NAME stores the body as OUT_DIR/NAME.json (written whole).
 // Usage: node server.mjs PORT SCENARIO OUT_DIR
 import { createServer } from "node:http";
 import { renameSync, writeFileSync } from "node:fs";
@@ -11,6 +11,11 @@ createServer((req, res) => {
   console.log(req.method, req.url);
   if (req.method === "OPTIONS") return res.writeHead(204, cors).end();
   if (req.method === "GET" && req.url === "/scenario") return res.writeHead(200, cors).end(scenario);
+  if (req.method === "GET" && req.url === "/remote-page")
+    // A remote page: it must never load inside an app window.
+    return res
+      .writeHead(200, { "Content-Type": "text/html" })
+      .end(`<!doctype html><script>fetch("/remote-loaded", { method: "POST", body: "{}" });</script>`);
   if (req.method !== "POST") return res.writeHead(404, cors).end();
   const chunks = [];
   req.on("data", (c) => chunks.push(c));

@@ -9,6 +9,9 @@
     answers.show = await B.invoke("plugin:window|show", { label: B.label }).then(function (v) { return "answered " + v; }, function (e) { return e; });
     answers.listen = await B.invoke("plugin:event|listen", { event: "x", handler: 1 }).then(function (v) { return "answered " + v; }, function (e) { return e; });
     await post("stranger", answers);
+    // A top-level navigation to another origin is refused: this page stays.
+    location.href = REPORT + "remote-page";
+    setTimeout(function () { post("stayed", { href: location.href }); }, 1500);
     return;
   }
   var phase = sessionStorage.getItem("phase") === "1" ? 2 : 1;
