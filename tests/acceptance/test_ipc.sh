@@ -3,10 +3,10 @@
 # every own command's answers and errors, the permission table, events to one
 # window and to all, a second window by label with moves, sizes and a close
 # veto, a save dialog answered by a fake portal with the file write it allows
-# (and the ones it refuses), a notification to a fake notification service,
+# (and the ones it refuses), a question dialog, a notification to a fake notification service,
 # the autostart entry, and the portal's colour scheme.
 source "$(dirname "$0")/lib.sh"
-: "${QUENLO_BUILD_DIR:?}" "${QUENLO_SOURCE_DIR:?}"
+: "${QUENLO_BUILD_DIR:?}" "${QUENLO_SOURCE_DIR:?}" "${QUENLO_XCLOSE:?}"
 probe=$QUENLO_BUILD_DIR/tests/quenlo-ipc-probe
 here=$QUENLO_SOURCE_DIR/tests/acceptance/ipc
 work=${QUENLO_TEST_WORK:-$(mktemp -d)}
@@ -25,6 +25,10 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 grep -q '^owned' "$work/portal.log" || fail "the fake portal did not start: $(cat "$work/portal.log")"
+
+# The page's question dialog is closed the way a window manager would.
+( id=$(wait_window "Probe question" 120) && "$QUENLO_XCLOSE" "$id" ) &
+pids+=($!)
 
 # The file chooser goes through the portal, as inside a sandbox.
 GTK_USE_PORTAL=1 "$probe" >"$work/probe.log" 2>&1 &

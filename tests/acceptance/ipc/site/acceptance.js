@@ -191,6 +191,11 @@
       check("write_file writes a chosen path once", /not allowed/.test(e), e);
     }
 
+    // A question: the test closes it as a window manager would, which is no "OK".
+    await refused("message with another kind", "plugin:dialog|message", { message: "m", kind: "question" }, /^invalid args `kind` for command `message`/);
+    await value("a closed question answers false", "plugin:dialog|message",
+      { message: "Stop the pomodoro session?", title: "Probe question", kind: "warning", okLabel: "Stop session", cancelLabel: "Cancel" }, false);
+
     // Notifications and start with the session.
     await value("notification permission", "plugin:notification|is_permission_granted", {}, true);
     await value("notification request", "plugin:notification|request_permission", {}, "granted");
