@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include "platform/ipc.h"
 
 namespace platform {
@@ -24,9 +26,18 @@ void apply(GVariant* value) {
     g_variant_unref(v);
     v = inner;
   }
-  if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32)) {
-    if (GtkSettings* settings = gtk_settings_get_default())
-      g_object_set(settings, "gtk-application-prefer-dark-theme", g_variant_get_uint32(v) == 1 ? TRUE : FALSE, nullptr);
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings && g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32)) {
+    // "No preference" brings back the toolkit's own setting.
+    static std::optional<gboolean> own;
+    if (!own) {
+      gboolean dark = FALSE;
+      g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+      own = dark;
+    }
+    const guint32 scheme = g_variant_get_uint32(v);
+    const gboolean dark = scheme == 1 ? TRUE : scheme == 2 ? FALSE : *own;
+    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
   }
   g_variant_unref(v);
 }
