@@ -15,6 +15,7 @@ import { DesktopSidebar } from "./DesktopSidebar";
 import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
 import { TimeTrackingProvider } from "@/tracking";
+import { PomodoroProvider } from "@/tracking/pomodoro";
 
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -23,7 +24,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
         <PageVisibilityProvider>
           <AuthProvider>
             <TimeTrackingProvider>
-              {/* The pomodoro provider wraps from here inward once it exists. */}
+              <PomodoroProvider>
               <ToastProvider>
                 <RateLimitNotice />
                 <ResendVerificationProvider>
@@ -45,6 +46,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
                   </BackStackProvider>
                 </ResendVerificationProvider>
               </ToastProvider>
+              </PomodoroProvider>
             </TimeTrackingProvider>
           </AuthProvider>
         </PageVisibilityProvider>
