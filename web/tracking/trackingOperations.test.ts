@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { offlineDb } from "@/foundation/offline/offlineDb";
-import { ApiError } from "@/foundation/api/client";
+import { ApiError, NetworkFailureError, RequestTimeoutError } from "@/foundation/api/client";
 import { createOfflineRecord } from "./offlineRecord";
 import { createOfflineSyncStatus } from "./offlineSyncStatus";
 import { createOfflineUploader } from "./offlineUpload";
 import { createOperationQueue } from "./operationQueue";
-import { createTrackingOperations, isNetworkFailure } from "./trackingOperations";
+import { createTrackingOperations, isNetworkFailure, isTimeout } from "./trackingOperations";
 import { at, entry, T0 } from "./testSupport";
 import type { TimeEntry } from "./types";
 
@@ -186,7 +186,14 @@ describe("isNetworkFailure", () => {
     [new TypeError("Could not connect to the server."), true, true],
     [new ApiError("Bad", 400), true, false],
     [null, true, false],
+    [new NetworkFailureError("Could not connect to the server."), false, true],
+    [new RequestTimeoutError("time-tracking/start/"), false, true],
   ])("%s (reported unreachable: %s) -> %s", (failure, reported, expected) => {
     expect(isNetworkFailure(failure, reported)).toBe(expected);
+  });
+
+  it("tells the client's timeout apart from other transport failures", () => {
+    expect(isTimeout(new RequestTimeoutError("x/"))).toBe(true);
+    expect(isTimeout(new NetworkFailureError("Failed to fetch"))).toBe(false);
   });
 });

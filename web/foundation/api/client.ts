@@ -100,6 +100,37 @@ export class SessionExpiredError extends Error {
   }
 }
 
+/**
+ * The request never reached the service: the web view's fetch failed (or the developer switch forces
+ * offline). Still a type error with the web view's message, so callers that test for one keep working.
+ */
+export class NetworkFailureError extends TypeError {
+  readonly transport = true;
+
+  constructor(message: string, options?: { cause?: unknown }) {
+    super(message, options);
+    this.name = "NetworkFailureError";
+  }
+}
+
+/** No answer came within the time limit; the message is "Request timeout: " and the path. */
+export class RequestTimeoutError extends Error {
+  readonly transport = true;
+  readonly timeout = true;
+  readonly path: string;
+
+  constructor(path: string) {
+    super(`Request timeout: ${path}`);
+    this.name = "RequestTimeoutError";
+    this.path = path;
+  }
+}
+
+/** True for a failure that means the request did not get through (no answer, or none in time). */
+export function isTransportFailure(error: unknown): error is NetworkFailureError | RequestTimeoutError {
+  return error instanceof NetworkFailureError || error instanceof RequestTimeoutError;
+}
+
 export function isSessionExpiredError(error: unknown): boolean {
   return error instanceof SessionExpiredError || (error instanceof Error && error.name === "SessionExpiredError");
 }
@@ -326,7 +357,7 @@ export class ApiClient {
     if (this.sessionExpired && token) throw new SessionExpiredError();
     if (isForceOffline()) {
       setApiReachable(false);
-      throw new TypeError(`Forced offline (developer settings): ${path}`);
+      throw new NetworkFailureError(`Forced offline (developer settings): ${path}`);
     }
 
     const method = init.method ?? "GET";
@@ -348,9 +379,12 @@ export class ApiClient {
       clearTimeout(timer);
       if (controller.signal.aborted) {
         setApiReachable(false);
-        throw new Error(`Request timeout: ${path}`);
+        throw new RequestTimeoutError(path);
       }
-      if (error instanceof TypeError) setApiReachable(false);
+      if (error instanceof TypeError) {
+        setApiReachable(false);
+        throw new NetworkFailureError(error.message, { cause: error });
+      }
       throw error;
     }
     clearTimeout(timer);
@@ -392,7 +426,7 @@ export class ApiClient {
     if (upgrade !== null) throw new ApiError(upgrade, 426);
     if (outcome.kind === "unsent") {
       // The refresh never reached the service: the session stands, the service counts as unreachable.
-      if (outcome.timedOut) throw new Error(`Request timeout: ${path}`);
+      if (outcome.timedOut) throw new RequestTimeoutError(path);
       throw outcome.error;
     }
     this.endSession();
@@ -445,7 +479,11 @@ export class ApiClient {
     const accessBefore = TokenStore.getAccessToken();
     if (isForceOffline()) {
       setApiReachable(false);
-      return { kind: "unsent", timedOut: false, error: new TypeError("Forced offline (developer settings): token/refresh/") };
+      return {
+        kind: "unsent",
+        timedOut: false,
+        error: new NetworkFailureError("Forced offline (developer settings): token/refresh/"),
+      };
     }
     const controller = new AbortController();
     const timer = setTimeout(() => controller.abort(), requestTimeoutMs);
@@ -462,8 +500,11 @@ export class ApiClient {
         const timedOut = controller.signal.aborted;
         if (timedOut || error instanceof TypeError) {
           setApiReachable(false);
-          console.error("Token refresh error:", timedOut ? "Request timeout: token/refresh/" : messageOf(error));
-          return { kind: "unsent", timedOut, error };
+          const failure = timedOut
+            ? new RequestTimeoutError("token/refresh/")
+            : new NetworkFailureError(messageOf(error), { cause: error });
+          console.error("Token refresh error:", failure.message);
+          return { kind: "unsent", timedOut, error: failure };
         }
         throw error;
       }

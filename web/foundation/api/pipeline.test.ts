@@ -222,7 +222,7 @@ describe("token refresh", () => {
   });
 
   it("gives a refresh that gets no answer the same 10 s limit and keeps the session", async () => {
-    const { api, TokenStore, connectivity } = await freshClient();
+    const { api, TokenStore, connectivity, RequestTimeoutError } = await freshClient();
     vi.spyOn(console, "error").mockImplementation(() => {});
     TokenStore.setTokens(OLD, "r1");
     server.handle((req, res) => {
@@ -234,7 +234,7 @@ describe("token refresh", () => {
     await vi.waitFor(() => expect(server.log.some((r) => r.path === "token/refresh/")).toBe(true));
     await vi.advanceTimersByTimeAsync(10_000);
     const error = await outcome;
-    expect(error).toBeInstanceOf(Error);
+    expect(error).toBeInstanceOf(RequestTimeoutError);
     expect(error.message).toBe("Request timeout: x/");
     expect(TokenStore.getAccessToken()).toBe(OLD);
     expect(TokenStore.getRefreshToken()).toBe("r1");
@@ -242,14 +242,14 @@ describe("token refresh", () => {
   });
 
   it("keeps the session when the service cannot be reached for the refresh", async () => {
-    const { api, TokenStore } = await freshClient();
+    const { api, TokenStore, NetworkFailureError } = await freshClient();
     vi.spyOn(console, "error").mockImplementation(() => {});
     TokenStore.setTokens(OLD, "r1");
     server.handle((req, res) => {
       if (req.path === "token/refresh/") return res.destroy();
       json(res, 401, {});
     });
-    await expect(api.request("x/")).rejects.toBeInstanceOf(TypeError);
+    await expect(api.request("x/")).rejects.toBeInstanceOf(NetworkFailureError);
     expect(TokenStore.getAccessToken()).toBe(OLD);
   });
 
@@ -325,21 +325,46 @@ describe("developer switches", () => {
   });
 
   it("fails every request at once while forced offline", async () => {
-    const { api, connectivity } = await freshClient();
+    const { api, connectivity, NetworkFailureError } = await freshClient();
     connectivity.setForceOffline(true);
     const error = await failure(api.request("activities/"));
     expect(error).toBeInstanceOf(TypeError);
+    expect(error).toBeInstanceOf(NetworkFailureError);
     expect(error.message).toBe("Forced offline (developer settings): activities/");
     expect(server.log).toHaveLength(0);
     connectivity.setForceOffline(false);
   });
 
   it("reports a network failure as unreachable and an answer as reachable", async () => {
-    const { api, connectivity } = await freshClient();
+    const { api, connectivity, NetworkFailureError, isTransportFailure } = await freshClient();
     server.handle((req, res) => (req.path === "down/" ? res.destroy() : json(res, 500, {})));
-    await expect(api.request("down/")).rejects.toBeInstanceOf(TypeError);
+    const error = await failure(api.request("down/"));
+    // marked as a transport failure, still the web view's type error with its message
+    expect(error).toBeInstanceOf(NetworkFailureError);
+    expect(error).toBeInstanceOf(TypeError);
+    expect(error.name).toBe("NetworkFailureError");
+    expect(error.message).toBe((error.cause as Error).message);
+    expect(error.cause).toBeInstanceOf(TypeError);
+    expect(isTransportFailure(error)).toBe(true);
     expect(connectivity.isOnline()).toBe(false);
-    await expect(api.request("up/")).rejects.toMatchObject({ status: 500 });
+    const refused = await failure(api.request("up/"));
+    expect(refused).toMatchObject({ status: 500 });
+    expect(isTransportFailure(refused)).toBe(false);
     expect(connectivity.isOnline()).toBe(true);
+  });
+
+  it("gives up a request without an answer after 10 s with a timeout error", async () => {
+    const { api, connectivity, RequestTimeoutError, isTransportFailure } = await freshClient();
+    server.handle(() => undefined); // black hole
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const outcome = failure(api.request("slow/"));
+    await vi.waitFor(() => expect(server.log.some((r) => r.path === "slow/")).toBe(true));
+    await vi.advanceTimersByTimeAsync(10_000);
+    const error = await outcome;
+    expect(error).toBeInstanceOf(RequestTimeoutError);
+    expect(error.message).toBe("Request timeout: slow/");
+    expect(error.name).toBe("RequestTimeoutError");
+    expect(isTransportFailure(error)).toBe(true);
+    expect(connectivity.isOnline()).toBe(false);
   });
 });
