@@ -118,6 +118,33 @@ describe("nothing lost against the service double", () => {
     expect((await entriesOf(CODING)).filter((e) => e.end_time === null)).toHaveLength(1);
   });
 
+  it("an upload whose answer was lost is sent again after a reload, and a stop made meanwhile still ends the entry", async () => {
+    const client = new ApiClient(double.apiBase);
+    const first = window_(client);
+    first.connectivity.online = false;
+    const tap = Date.now() - 60_000;
+    await first.engine.ops.startOrRecord(CODING, snap, 1, {}, tap);
+    first.connectivity.online = true;
+    const send = client.syncOffline.bind(client);
+    vi.spyOn(client, "syncOffline").mockImplementationOnce(async (body) => {
+      await send(body);
+      first.connectivity.online = false; // the connection goes with the answer
+      throw new Error("Request timeout: time-tracking/sync-offline/");
+    });
+    expect((await first.engine.uploader.syncOfflineSegments(1)).synced).toBe(false);
+    first.engine.uploader.cancelRetry();
+    // the page reloads while still offline and the user stops what runs
+    const reloaded = window_(new ApiClient(double.apiBase));
+    reloaded.connectivity.online = false;
+    await reloaded.engine.ops.stopOrRecord(1, CODING, tap + 30_000);
+    reloaded.connectivity.online = true;
+    expect((await reloaded.engine.uploader.syncOfflineSegments(1)).synced).toBe(true);
+    const coding = (await entriesOf(CODING)).filter((e) => Date.parse(e.start_time) >= tap - 1000);
+    expect(coding).toHaveLength(1);
+    expect(Math.abs(Date.parse(coding[0].end_time!) - (tap + 30_000))).toBeLessThan(1000);
+    expect(await offlineDb.listSegments()).toEqual([]);
+  });
+
   it("a stop made while the upload is on its way ends the uploaded entry on the service", async () => {
     const client = new ApiClient(double.apiBase);
     const { engine, connectivity } = window_(client);

@@ -54,6 +54,23 @@ test('a repeated upload is recognised by client_id and changes nothing', async (
   assert.equal((await d.api('GET', 'time-tracking/entries/by-date/', { token: access })).body.length, count);
 });
 
+test('a repeat that now ends a stretch sent open ends the entry it became, once', async () => {
+  const { access } = await d.signIn();
+  const sent = seg('lost-1', 5, 20, null);
+  await upload(access, [], [sent]);
+  const ended = { ...sent, end_time: at(10) };
+  const again = await upload(access, [ended]);
+  assert.deepEqual(again.body.applied, ['lost-1']);
+  assert.equal(again.body.current_entry, null);
+  const day = (await d.api('GET', 'time-tracking/entries/by-date/', { token: access })).body.filter((e) => e.activity_id === 5 && e.start_time === ended.start_time);
+  assert.equal(day.length, 1);
+  assert.equal(day[0].end_time, ended.end_time);
+  // a later start of the activity is not ended by a further repeat
+  await d.api('POST', 'time-tracking/start/', { token: access, body: { activity_id: 5 } });
+  await upload(access, [ended]);
+  assert.equal((await d.api('GET', 'time-tracking/running/', { token: access })).body.length, 1);
+});
+
 test('a closed segment that continues a running server entry ends that entry', async () => {
   const { access } = await d.signIn();
   const started = await d.api('POST', 'time-tracking/start/', { token: access, body: { activity_id: 2 } });

@@ -407,7 +407,9 @@ export function trackingRoutes({ store, emit }) {
 }
 
 // The offline upload. Each segment is applied or rejected by its `client_id`; a repeated `client_id`
-// is answered as before without changing anything again.
+// is answered as before without creating anything again. A repeat that now ends a stretch which was
+// open when first sent (the client did not get the answer and recorded a stop meanwhile) ends the
+// entry that the stretch became, when that entry still runs.
 function syncOffline(store, emit, user, body) {
   const errors = {};
   if (!Array.isArray(body.segments)) errors.segments = REQUIRED;
@@ -420,8 +422,10 @@ function syncOffline(store, emit, user, body) {
   const changed = new Map();
   const started = [];
   const stopped = [];
+  // Stored as "rejected", or as {outcome "applied", entry_id} (older stores hold the bare "applied").
   const seen = (id) => store.db.syncApplied.get(`${user.id}:${id}`);
-  const remember = (id, outcome) => store.db.syncApplied.set(`${user.id}:${id}`, outcome);
+  const remember = (id, outcome, entryId = null) =>
+    store.db.syncApplied.set(`${user.id}:${id}`, outcome === 'applied' ? { outcome, entry_id: entryId } : outcome);
   const reject = (seg, why) => { rejected.push(seg.client_id); reasons[seg.client_id] = why; remember(seg.client_id, 'rejected'); };
 
   const opens = body.open_segments ?? (body.open_segment ? [body.open_segment] : []);
@@ -432,7 +436,15 @@ function syncOffline(store, emit, user, body) {
     if (!seg || typeof seg.client_id !== 'string' || !seg.client_id) continue;
     const before = seen(seg.client_id);
     if (before) {
-      (before === 'applied' ? applied : rejected).push(seg.client_id);
+      const wasApplied = before === 'applied' || before?.outcome === 'applied';
+      (wasApplied ? applied : rejected).push(seg.client_id);
+      const made = wasApplied && !open && before?.entry_id != null ? store.db.entries.get(before.entry_id) : null;
+      const end = made ? parseTime(seg.end_time) : null;
+      if (made && made.user_id === user.id && made.end == null && made.activity_id === seg.activity_id && end != null && end <= now + FUTURE_SLACK_MS) {
+        const r = store.closeEntry(made, Math.min(Math.max(end, made.start + MIN_ENTRY_MS), now));
+        if (r.discarded) emit(user.id, { type: 'entry_deleted', entry_id: made.id });
+        else stopped.push(made);
+      }
       continue;
     }
     const a = store.db.activities.get(seg.activity_id);
@@ -470,7 +482,7 @@ function syncOffline(store, emit, user, body) {
     store.touch(e);
     changed.set(e.id, e);
     applied.push(seg.client_id);
-    remember(seg.client_id, 'applied');
+    remember(seg.client_id, 'applied', e.id);
   }
 
   // Without parallel tracking only the newest open stretch keeps running.
