@@ -3,11 +3,25 @@
 import Link from "next/link";
 import { usePathname } from "next/navigation";
 import type { ComponentType, ReactNode } from "react";
-import { ChartColumn, CloudOff, History, LogOut, Moon, Settings, Sun, Timer, UserRound, type LucideProps } from "lucide-react";
+import {
+  ChartColumn,
+  CloudOff,
+  History,
+  Hourglass,
+  LogOut,
+  Moon,
+  Settings,
+  Sun,
+  Timer,
+  UserRound,
+  type LucideProps,
+} from "lucide-react";
 import { cn } from "@/foundation/cn";
 import { useAuth } from "@/foundation/session/auth";
 import { useDisplayedOnline } from "@/foundation/connectivity";
 import { useThemeSwitch } from "@/foundation/theme/ThemeProvider";
+import { useTimeTracking } from "@/tracking";
+import { usePomodoro } from "@/tracking/pomodoro";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/foundation/ui/tooltip";
 import { useShowDesktopShell } from "./DesktopAppShell";
 
@@ -40,6 +54,10 @@ export function isEntryActive(entry: SidebarEntry, path: string): boolean {
 const iconButton =
   "relative flex size-10 items-center justify-center rounded-lg text-muted-foreground transition-colors hover:bg-muted hover:text-foreground";
 
+function PulsingDot({ className }: { className: string }) {
+  return <span aria-hidden data-slot="pulsing-dot" className={cn("qn-pulse-dot absolute right-1.5 top-1.5 size-2 rounded-full", className)} />;
+}
+
 function SideTip({ label, children }: { label: string; children: ReactNode }) {
   return (
     <Tooltip>
@@ -53,8 +71,10 @@ export function DesktopSidebar() {
   const show = useShowDesktopShell();
   const path = usePathname() ?? "";
   const online = useDisplayedOnline();
-  const { logout } = useAuth();
+  const { logout, user } = useAuth();
   const { isDark, toggle } = useThemeSwitch();
+  const { currentEntry } = useTimeTracking();
+  const pomodoro = usePomodoro();
   if (!show) return null;
 
   return (
@@ -84,14 +104,28 @@ export function DesktopSidebar() {
                 className={cn(iconButton, active && "bg-primary/15 text-primary", unavailable && "opacity-40")}
               >
                 <Icon className="size-5" strokeWidth={active ? 2.5 : 2} />
-                {/* The "Track" entry's running dot joins here with the tracking engine. */}
+                {entry.route === "/track" && currentEntry && <PulsingDot className="bg-red-500" />}
                 {unavailable && <CloudOff aria-hidden className="absolute bottom-1 right-1 size-3" />}
               </Link>
             </SideTip>
           );
         })}
 
-        {/* The floating-panel switch and the pomodoro switch join here with the features they steer. */}
+        {/* The floating-panel switch joins here with the floating-panel window control. */}
+        {user?.pomodoro_enabled && (
+          <SideTip label="Pomodoro">
+            <button
+              type="button"
+              aria-label="Pomodoro"
+              data-active={pomodoro.isActive ? "true" : undefined}
+              className={cn(iconButton, pomodoro.isActive && "bg-orange-500/15 text-orange-500 hover:text-orange-500")}
+              onClick={pomodoro.togglePomodoro}
+            >
+              <Hourglass className="size-5" />
+              {pomodoro.isActive && <PulsingDot className="bg-orange-500" />}
+            </button>
+          </SideTip>
+        )}
 
         <div className="mt-auto flex flex-col items-center gap-1">
           <SideTip label="Theme">
