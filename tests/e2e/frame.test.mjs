@@ -153,10 +153,12 @@ describe('toasts', () => {
 });
 
 describe('policy', () => {
-  // Every page of the export, as the shell would serve it; the start page is loaded as "/".
-  const pages = readdirSync(path.join(root, 'web', 'out'))
-    .filter((name) => name.endsWith('.html'))
-    .map((name) => (name === 'index.html' ? '/' : `/${name.slice(0, -'.html'.length)}`))
+  // Every page of the export, nested ones included, as the shell would serve it; the start page is
+  // loaded as "/".
+  const pages = readdirSync(path.join(root, 'web', 'out'), { recursive: true })
+    .map((name) => String(name).split(path.sep).join('/'))
+    .filter((name) => name.endsWith('.html') && !name.startsWith('_next/'))
+    .map((name) => (name === 'index.html' ? '/' : `/${name.slice(0, -'.html'.length).replace(/\/index$/, '')}`))
     .sort();
 
   it('the watch sees a violation: an inline script the policy does not list is refused', async () => {
