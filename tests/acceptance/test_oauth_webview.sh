@@ -61,6 +61,10 @@ other = steps["other"][0]
 assert other["opened"] == {"answer": None}, other
 assert other["duplicate"] == {"error": "a window with the label `apple-auth` already exists"}, other
 assert "not absolute" in other["malformed"].get("error", ""), other  # the URL parser's own text
+assert other["faulty"] == [
+    {"error": "invalid args `title` for command `open_oauth_webview`: command open_oauth_webview missing required key title"},
+    {"error": "invalid args `url` for command `open_oauth_webview`: invalid type: integer `7`, expected a string"},
+], other
 assert sorted(other["labels"]) == ["apple-auth", "floating-panel", "main"], other
 assert other["events"] == 2, other
 assert other["closeRequests"] == 0, other
@@ -72,7 +76,7 @@ assert cancel["result"] == {"error": "OAuth sign-in was cancelled"}, cancel
 assert cancel["after"] == {"error": "No OAuth server running"}, cancel
 PY
 pass "both redirects reach the main and the listener window with the full address; the window goes each time"
-pass "a label in use and a malformed address are refused with their texts"
+pass "a label in use, a malformed address and faulty arguments are refused with their texts"
 pass "the page receives the callback's code, redirect address and state; a cancel ends a wait"
 
 grep -q '^/cb' "$site_log" && fail "the redirect target was fetched: $(cat "$site_log")"
