@@ -41,7 +41,7 @@ const std::pair<std::string_view, Sync> kSync[] = {
     {"open_url", [](platform::App&, const Args& a) { return done(open_url(a.required<std::string>("url"))); }},
     {"set_floating_panel_pref",
      [](platform::App&, const Args& a) {
-       write_floating_panel_pref(a.required<bool>("enabled"));
+       set_floating_panel_pref(a.required<bool>("enabled"));
        return Outcome::success();
      }},
     {"keep_panel_above_taskbar", [](platform::App&, const Args&) { return Outcome::success(); }},

@@ -85,7 +85,7 @@ void apply_backend_fix() {
 
 bool backend_fix_applied() { return g_fix_applied; }
 
-void write_floating_panel_pref(bool enabled) {
+void set_floating_panel_pref(bool enabled) {
   auto path = floating_panel_pref_path();
   if (!path) return;
   gchar* dir = g_path_get_dirname(path->c_str());

@@ -12,7 +12,7 @@ namespace shell {
 void apply_backend_fix();
 
 // Writes "1" or "0"; file errors are ignored.
-void write_floating_panel_pref(bool enabled);
+void set_floating_panel_pref(bool enabled);
 
 // Whether apply_backend_fix changed GDK_BACKEND in this process (programs
 // we start get the user's own value back).

@@ -23,7 +23,7 @@ bool tray_available();
 
 // Stores the reading and wakes the ticker.
 void set_tray_reading(platform::App& app, TrayReadingState& state, std::optional<double> started_at_ms,
-                      uint32_t others, bool sum, std::optional<Countdown> countdown);
+                      uint32_t others, bool sum, std::optional<TrayCountdownArg> countdown);
 
 // Shows a desktop notification; the error text when the notification
 // service refused it.

@@ -116,9 +116,9 @@ TrayMenuModel read_menu_model(const json& v) {
   return model;
 }
 
-Countdown read_countdown(const json& v) {
+TrayCountdownArg read_countdown(const json& v) {
   RecordFields f(at_most(v, 5), "struct TrayCountdownArg", 5, 4);
-  Countdown c;
+  TrayCountdownArg c;
   c.ends_at_ms = f.optional<double>("endsAtMs", 0);
   c.left_ms = f.required<double>("leftMs", 1);
   c.focus = f.required<bool>("focus", 2);

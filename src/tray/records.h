@@ -40,6 +40,6 @@ struct TrayMenuModel {
 TrayMenuModel read_menu_model(const nlohmann::json& v);
 TrayMenuRow read_menu_row(const nlohmann::json& v);
 TrayPomodoroMenu read_pomodoro(const nlohmann::json& v);
-Countdown read_countdown(const nlohmann::json& v);
+TrayCountdownArg read_countdown(const nlohmann::json& v);
 
 }  // namespace tray

@@ -12,7 +12,7 @@
 namespace tray {
 
 // The countdown argument of set_tray_reading, as the page sends it.
-struct Countdown {
+struct TrayCountdownArg {
   std::optional<double> ends_at_ms;  // counts down to this instant when set
   double left_ms = 0;                // held here otherwise
   bool focus = false;

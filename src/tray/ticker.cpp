@@ -22,7 +22,7 @@ std::optional<uint64_t> stored_time(double ms) {
   return static_cast<uint64_t>(ms);
 }
 
-std::optional<TrayReading> convert_reading(std::optional<double> started_at_ms, const std::optional<Countdown>& countdown) {
+std::optional<TrayReading> convert_reading(std::optional<double> started_at_ms, const std::optional<TrayCountdownArg>& countdown) {
   if (!started_at_ms) return std::nullopt;
   auto started = stored_time(*started_at_ms);
   if (!started) return std::nullopt;
@@ -105,7 +105,7 @@ void run_tray_ticker(platform::App& app, util::WakeReceiver wake) {
 }
 
 void set_tray_reading(platform::App&, TrayReadingState& state, std::optional<double> started_at_ms, uint32_t,
-                      bool, std::optional<Countdown> countdown) {
+                      bool, std::optional<TrayCountdownArg> countdown) {
   auto reading = convert_reading(started_at_ms, countdown);
   if (auto guard = state.reading.lock()) **guard = reading;
   if (auto guard = state.wake.lock(); guard && **guard) (**guard)->send();

@@ -20,7 +20,7 @@ uint64_t now_ms();
 std::optional<uint64_t> stored_time(double ms);
 
 // What set_tray_reading stores for its arguments.
-std::optional<TrayReading> convert_reading(std::optional<double> started_at_ms, const std::optional<Countdown>& countdown);
+std::optional<TrayReading> convert_reading(std::optional<double> started_at_ms, const std::optional<TrayCountdownArg>& countdown);
 
 // How long the ticker may sleep before its next cycle (nullopt: until woken).
 std::optional<uint64_t> wait_limit_ms(const std::optional<TrayReading>& reading, uint64_t now);

@@ -3,6 +3,10 @@
 
 #include <glib.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "lib/prefs.h"
 
 TEST(FloatingPanelPrefPath, Rules) {
@@ -55,17 +59,30 @@ TEST(BackendFix, DecisionTable) {
 
 TEST(BackendFix, WrittenPreferenceForcesX11OnTheNextStart) {
   gchar* dir = g_dir_make_tmp("prefs-XXXXXX", nullptr);
-  std::string saved_xdg = g_getenv("XDG_CONFIG_HOME") ? g_getenv("XDG_CONFIG_HOME") : "";
+  // The environment is put back at the end, however the test ends: other tests share the process.
+  struct SavedEnvironment {
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    SavedEnvironment() {
+      for (const char* name : {"XDG_CONFIG_HOME", "WAYLAND_DISPLAY", "DISPLAY", "GDK_BACKEND"})
+        saved.emplace_back(name, g_getenv(name) ? std::optional<std::string>(g_getenv(name)) : std::nullopt);
+    }
+    ~SavedEnvironment() {
+      for (const auto& [name, value] : saved) {
+        if (value) g_setenv(name, value->c_str(), TRUE);
+        else g_unsetenv(name);
+      }
+    }
+  } saved_environment;
   g_setenv("XDG_CONFIG_HOME", dir, TRUE);
   g_setenv("WAYLAND_DISPLAY", "wayland-test", TRUE);
   g_setenv("DISPLAY", ":99", TRUE);
   g_unsetenv("GDK_BACKEND");
 
-  shell::write_floating_panel_pref(false);
+  shell::set_floating_panel_pref(false);
   shell::apply_backend_fix();
   EXPECT_EQ(g_getenv("GDK_BACKEND"), nullptr);
 
-  shell::write_floating_panel_pref(true);
+  shell::set_floating_panel_pref(true);
   gchar* contents = nullptr;
   ASSERT_TRUE(g_file_get_contents((std::string(dir) + "/live.quenlo.app/floating-panel-enabled").c_str(), &contents,
                                   nullptr, nullptr));
@@ -75,9 +92,6 @@ TEST(BackendFix, WrittenPreferenceForcesX11OnTheNextStart) {
   EXPECT_STREQ(g_getenv("GDK_BACKEND"), "x11");
   EXPECT_TRUE(shell::backend_fix_applied());
 
-  g_unsetenv("GDK_BACKEND");
-  g_unsetenv("WAYLAND_DISPLAY");
-  if (saved_xdg.empty()) g_unsetenv("XDG_CONFIG_HOME"); else g_setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), TRUE);
   std::string cmd = std::string("rm -rf '") + dir + "'";
   (void)!std::system(cmd.c_str());
   g_free(dir);

@@ -8,7 +8,7 @@
 #include "tray/commands.h"
 #include "tray/ticker.h"
 
-using tray::Countdown;
+using tray::TrayCountdownArg;
 using tray::StoredCountdown;
 using tray::TrayReading;
 
@@ -65,15 +65,15 @@ void poison(util::PoisonMutex<T>& m) {
 }  // namespace
 
 TEST(TrayReadingConversion, TimesAndCountdowns) {
-  EXPECT_FALSE(tray::convert_reading(std::nullopt, Countdown{0.0, 0, false, false, false}));
+  EXPECT_FALSE(tray::convert_reading(std::nullopt, TrayCountdownArg{0.0, 0, false, false, false}));
   EXPECT_FALSE(tray::convert_reading(-1.0, std::nullopt));
   EXPECT_FALSE(tray::convert_reading(INFINITY, std::nullopt));
   EXPECT_EQ(tray::convert_reading(1.9, std::nullopt)->started_at_ms, 1u);
   EXPECT_EQ(tray::convert_reading(-0.0, std::nullopt)->started_at_ms, 0u);
   EXPECT_EQ(tray::convert_reading(1e20, std::nullopt)->started_at_ms, UINT64_MAX);
-  auto paused = tray::convert_reading(0.0, Countdown{-5.0, 1000, true, false, true});
+  auto paused = tray::convert_reading(0.0, TrayCountdownArg{-5.0, 1000, true, false, true});
   EXPECT_EQ(paused->countdown, (StoredCountdown{std::nullopt, false, true}));
-  EXPECT_EQ(tray::convert_reading(0.0, Countdown{2500.7, 0, true, true, false})->countdown,
+  EXPECT_EQ(tray::convert_reading(0.0, TrayCountdownArg{2500.7, 0, true, true, false})->countdown,
             (StoredCountdown{2500u, true, false}));
 }
 
@@ -159,16 +159,47 @@ TEST(TrayReadingCommand, StoresTheReadingAndWakesTheTicker) {
   tray::TrayReadingState state(std::move(sender));
   auto at_once = std::chrono::steady_clock::now();
 
-  tray::set_tray_reading(app, state, 1000.0, 2, true, Countdown{5000.0, 4000, true, false, true});
+  tray::set_tray_reading(app, state, 1000.0, 2, true, TrayCountdownArg{5000.0, 4000, true, false, true});
   EXPECT_EQ(tray::current_tray_reading(state), counting(1000, 5000, true));
   EXPECT_EQ(receiver.wait(at_once), util::WakeResult::message);
   EXPECT_EQ(receiver.wait(at_once), util::WakeResult::timeout);  // one message per call
 
-  tray::set_tray_reading(app, state, std::nullopt, 0, false, Countdown{0.0, 0, false, false, false});
+  tray::set_tray_reading(app, state, std::nullopt, 0, false, TrayCountdownArg{0.0, 0, false, false, false});
   EXPECT_FALSE(tray::current_tray_reading(state));  // no clock: no reading at all
   EXPECT_EQ(receiver.wait(at_once), util::WakeResult::message);
 
   poison(state.reading);
   tray::set_tray_reading(app, state, 1.0, 0, false, std::nullopt);
   EXPECT_EQ(receiver.wait(at_once), util::WakeResult::message);  // a poisoned reading still wakes
+}
+
+TEST(TrayReadingCommand, PoisonedWakeSkipsTheMessageButStillStores) {
+  platform::App app;
+  auto [sender, receiver] = util::wake_channel();
+  tray::TrayReadingState state(std::move(sender));
+  poison(state.wake);
+  tray::set_tray_reading(app, state, 1000.0, 0, false, std::nullopt);
+  EXPECT_EQ(tray::current_tray_reading(state), (TrayReading{1000, std::nullopt}));
+  EXPECT_EQ(receiver.wait(std::chrono::steady_clock::now()), util::WakeResult::timeout);
+}
+
+TEST(TrayTicker, EndsWhenTheSendingEndIsGone) {
+  auto [sender, receiver] = util::wake_channel();
+  tray::TrayReadingState state(std::move(sender));
+  **state.reading.lock() = TrayReading{0, std::nullopt};  // a clock: wakes every second
+  int cycles = 0;
+  tray::TickerHooks hooks;
+  hooks.now = [] { return uint64_t{500}; };
+  hooks.emit_phase_due = [] {};
+  hooks.wait = [&, rx = receiver](std::optional<uint64_t> limit) {
+    ++cycles;
+    // The real wait on the channel; only a closed channel ends the loop.
+    return rx.wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(limit ? *limit : 60000));
+  };
+  std::thread ticker([&] { tray::ticker_loop(state, hooks); });
+  (**state.wake.lock())->send();
+  (**state.wake.lock())->send();
+  state.wake.lock().value()->reset();  // the sending end goes
+  ticker.join();
+  EXPECT_GE(cycles, 3);  // both queued messages are taken before the closure is seen
 }
