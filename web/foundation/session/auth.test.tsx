@@ -131,6 +131,28 @@ describe("start-up restore", () => {
   });
 });
 
+describe("refreshing the session", () => {
+  it.each([
+    ["refused by the reachable service signs out", true, false],
+    ["that could not reach the service keeps the session", false, true],
+  ])("a refresh %s", async (_, reachable, keeps) => {
+    storeSession(fresh());
+    vi.spyOn(apiClient, "getProfile").mockResolvedValue(user(1));
+    vi.spyOn(apiClient, "logout").mockImplementation(async () => {
+      localStorage.removeItem("access_token");
+    });
+    const { result } = renderHook(() => useAuth(), { wrapper });
+    await waitFor(() => expect(result.current.isAuthenticated).toBe(true));
+    vi.spyOn(apiClient, "refreshToken").mockImplementation(async () => {
+      setApiReachable(reachable);
+      return false;
+    });
+    await act(() => result.current.refreshToken());
+    expect(result.current.isAuthenticated).toBe(keeps);
+    expect(localStorage.getItem("access_token") !== null).toBe(keeps);
+  });
+});
+
 describe("signing in and out", () => {
   it("stores a sign-in, and records a refusal's text and rethrows", async () => {
     const { result } = renderHook(() => useAuth(), { wrapper });

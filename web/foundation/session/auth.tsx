@@ -316,6 +316,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       }));
       return;
     }
+    // A refresh that never reached the service is no refusal: the session stays for the next attempt.
+    if (!refreshed && access && user && !isOnline()) return;
     await logout();
   }, [logout]);
 
