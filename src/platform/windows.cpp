@@ -81,7 +81,8 @@ std::optional<std::string> create_window(App& app, const context::WindowDef& def
   gtk_window_set_keep_above(window, def.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, def.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, def.skip_taskbar);
-  gtk_window_set_accept_focus(window, def.focus);
+  // `focus` only says whether the window takes the focus when it appears; it
+  // can always take it later (the panel's fields need the keyboard).
   gtk_window_set_focus_on_map(window, def.focus);
   if (!def.maximizable && def.resizable) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
   if (def.transparent) {

@@ -30,6 +30,12 @@ grep -q '^owned' "$work/portal.log" || fail "the fake portal did not start: $(ca
 ( id=$(wait_window "Probe question" 120) && "$QUENLO_XCLOSE" "$id" ) &
 pids+=($!)
 
+# A window opened without focus still takes focus later: its hints say it
+# accepts input and only that it is not focused when mapped.
+( id=$(wait_window "Second" 120) && xprop -id "$id" WM_HINTS _NET_WM_USER_TIME >"$work/second.hints.tmp" &&
+  mv "$work/second.hints.tmp" "$work/second.hints" ) &
+pids+=($!)
+
 # The file chooser goes through the portal, as inside a sandbox.
 GTK_USE_PORTAL=1 "$probe" >"$work/probe.log" 2>&1 &
 pid=$!
@@ -40,4 +46,5 @@ for _ in $(seq 1 ${IPC_WAIT:-900}); do
   sleep 0.1
 done
 [ -f "$work/out/result.json" ] || fail "no result from the page: $(tail -n 20 "$work/server.log") $(tail -n 20 "$work/probe.log")"
+for _ in $(seq 1 50); do [ -f "$work/second.hints" ] && break; sleep 0.1; done
 node "$here/check.mjs" "$work" "$probe"

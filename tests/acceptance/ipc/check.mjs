@@ -16,6 +16,9 @@ const stayed = existsSync(join(work, "out/stayed.json")) ? JSON.parse(readFileSy
 add("an app window does not load a remote page", stayed?.href === "quenlo://localhost/second.html" && !existsSync(join(work, "out/remote-loaded.json")), stayed);
 add("event|listen is refused to another label", stranger?.listen === "Command plugin:event|listen not allowed by ACL", stranger);
 const read = (path) => (existsSync(path) ? readFileSync(path) : null);
+const hints = String(read(join(work, "second.hints")) ?? "");
+add("a window opened without focus can take focus", hints.includes("Client accepts input or input focus: True"), hints);
+add("a window opened without focus is not focused when shown", /_NET_WM_USER_TIME\(CARDINAL\) = 0\b/.test(hints), hints);
 const config = process.env.XDG_CONFIG_HOME;
 
 add("floating-panel preference written", String(read(join(config, "live.quenlo.app/floating-panel-enabled")) ?? "").trim() === "1");

@@ -117,7 +117,7 @@
     // A second window by label.
     var ready = await arm("probe-second-ready", "main", function (m) { return m.payload === 1; });
     await value("create a second window", "plugin:webview|create_webview_window",
-      { options: { label: "floating-panel", url: "second.html", title: "Second", width: 300, height: 200, x: 10, y: 20 } }, null);
+      { options: { label: "floating-panel", url: "second.html", title: "Second", width: 300, height: 200, x: 10, y: 20, focus: false } }, null);
     await value("a window of another label", "plugin:webview|create_webview_window",
       { options: { label: "stranger", url: "second.html", width: 200, height: 100, visible: false } }, null);
     await refused("a duplicate label", "plugin:webview|create_webview_window", { options: { label: "floating-panel", url: "second.html" } }, "a window with the label `floating-panel` already exists");
