@@ -1,6 +1,6 @@
 // The tracking band's fold: a device setting ("true"/"false" under "tracking-band-folded", absent =
 // unfolded) mirrored as data-band-folded on the root element and announced to both windows.
-import { useSyncExternalStore } from "react";
+import { useEffect, useSyncExternalStore } from "react";
 import { readLocal, writeLocal } from "@/foundation/storage";
 
 export const BAND_FOLDED_KEY = "tracking-band-folded";
@@ -40,6 +40,9 @@ function subscribe(onChange: () => void): () => void {
   };
 }
 
+/** The fold, kept on the root element from the first render on (a stored fold survives a reload). */
 export function useTrackingBandFolded(): boolean {
-  return useSyncExternalStore(subscribe, isFolded, () => false);
+  const folded = useSyncExternalStore(subscribe, isFolded, () => false);
+  useEffect(() => applyFold(folded), [folded]);
+  return folded;
 }

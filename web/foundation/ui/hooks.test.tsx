@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useLongPress } from "./hooks";
 import { haptics } from "./haptics";
 import { dragHandleProps } from "@/foundation/dragHandle";
-import { setTrackingBandFolded, flipTrackingBandFold, BAND_FOLDED_EVENT } from "@/foundation/frame/trackingBandFold";
+import { setTrackingBandFolded, flipTrackingBandFold, useTrackingBandFolded, BAND_FOLDED_EVENT } from "@/foundation/frame/trackingBandFold";
 
 describe("long press", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -70,5 +70,18 @@ describe("drag handles and the band fold", () => {
     expect(document.documentElement.hasAttribute("data-band-folded")).toBe(false);
     expect(seen).toEqual([true, false]);
     window.removeEventListener(BAND_FOLDED_EVENT, listener);
+  });
+
+  it("a fold stored before the page loaded is on the root element once the band's hook runs", () => {
+    localStorage.setItem("tracking-band-folded", "true");
+    document.documentElement.removeAttribute("data-band-folded");
+    function Band() {
+      return <p>{useTrackingBandFolded() ? "folded" : "open"}</p>;
+    }
+    render(<Band />);
+    expect(screen.getByText("folded")).toBeTruthy();
+    expect(document.documentElement.getAttribute("data-band-folded")).toBe("true");
+    localStorage.clear();
+    document.documentElement.removeAttribute("data-band-folded");
   });
 });
