@@ -47,15 +47,21 @@ void report(Intercept& s, const std::string& uri) {
 
 bool matches(const Intercept& s, const char* uri) { return uri && std::string_view(uri).starts_with(s.prefix); }
 
+// The window's navigation handler: true allows the navigation; a match with
+// the prefix is reported, the window asked to go, and the navigation refused.
+bool intercept_oauth_redirect(Intercept& s, const char* uri) {
+  if (!matches(s, uri)) return true;
+  report(s, uri);
+  return false;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   try {
-    auto* s = static_cast<Intercept*>(data);
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!matches(*s, uri)) return FALSE;
-    report(*s, uri);
+    if (intercept_oauth_redirect(*static_cast<Intercept*>(data), uri)) return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
   } catch (...) {
@@ -72,7 +78,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     const char* uri = webkit_web_view_get_uri(view);
     if (s->reported || !matches(*s, uri)) return;
     webkit_web_view_stop_loading(view);
-    report(*s, uri);
+    intercept_oauth_redirect(*s, uri);
   } catch (...) {
   }
 }
