@@ -110,6 +110,20 @@ describe("offline record: folding starts, switches and stops", () => {
     expect((await mirrorActivities(7)).sort()).toEqual([1, 2, 4, 5, 6]);
   });
 
+  it("parallel: a switch from one activity to another that already runs ends the first and keeps the second", async () => {
+    await record.recordOfflineStart(1, snap(1), 7, { alone: false }, ms(0));
+    await record.recordOfflineStart(2, snap(2), 7, { alone: false }, ms(10));
+    const shown = await record.recordOfflineStart(1, snap(1), 7, { alone: false, from: 2 }, ms(30));
+    expect(shown).toMatchObject({ activity_id: 1, start_time: at(0) });
+    expect(await segments(7)).toEqual([
+      { a: 1, start: at(0), end: null, server: null },
+      { a: 2, start: at(10), end: at(30), server: null },
+    ]);
+    expect(await mirrorActivities(7)).toEqual([1]);
+    await record.recordOfflineStop(7, 1, ms(40));
+    expect(await record.pendingOpenSegments(7)).toEqual([]);
+  });
+
   it("a note edit of the older of two parallel entries changes that segment only", async () => {
     await record.recordOfflineStart(1, snap(1), 7, { alone: false }, ms(0));
     await record.recordOfflineStart(2, snap(2), 7, { alone: false }, ms(10));

@@ -244,13 +244,29 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
     const c = from ?? activityId;
     const now = iso(nowMs);
     let open = await pendingOpenSegments(userId);
-    const rows = await mirrorOf(userId);
-    const previous =
+    let rows = await mirrorOf(userId);
+    let previous =
       open.find((s) => s.activity_scoped_id === c) ??
       (from == null ? newest(open) : undefined) ??
       rows.find((r) => r.activity_scoped_id === c) ??
       (from == null ? newest(rows) : undefined);
-    const decision = decideOfflineStart(previous, activityId, nowMs);
+    let decision = decideOfflineStart(previous, activityId, nowMs);
+    // A switch beside the others to an activity that already runs keeps that stretch and only ends the
+    // one left, as the service does; a second open stretch of the activity would outlive its stop.
+    const runningTarget =
+      !alone && from != null && from !== activityId
+        ? (open.find((s) => s.activity_scoped_id === activityId) ?? rows.find((r) => r.activity_scoped_id === activityId))
+        : undefined;
+    if (runningTarget) {
+      const left = (await materialiseMirror(userId, open)).find((s) => s.activity_scoped_id === from);
+      if (left) {
+        await closeSegment(left, nowMs);
+        await markOfflineSince(now);
+      }
+      rows = rows.filter((r) => r.activity_scoped_id !== from);
+      previous = runningTarget;
+      decision = "continue";
+    }
 
     if (decision === "continue" && previous) {
       const mirrorOfA = rows.find((r) => r.activity_scoped_id === activityId);
