@@ -83,6 +83,9 @@ struct Reader<T> {
     }
     if (v.is_number_integer()) {
       auto i = v.get<int64_t>();
+      // The parser keeps every integer written without "-" as unsigned, so a
+      // signed zero was written "-0": a float, as JSON readers take it.
+      if (i == 0) type_fault(nlohmann::json(-0.0), expected);
       if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
           (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
         throw ReadError{"invalid value: integer `" + v.dump() + "`, expected " + expected};

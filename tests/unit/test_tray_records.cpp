@@ -39,6 +39,10 @@ TEST(TrayMenuModelReader, RefusalsNameTheFieldOrRecord) {
       {"row null", with(lists(), "recent", json::array({nullptr})), "expected struct TrayMenuRow"},
       {"row key case", with(lists(), "more", json::array({{{"activityid", 1}, {"name", "x"}}})), "missing field `activityId`"},
       {"id as float", with(lists(), "running", json::array({{{"activityId", 5.0}, {"name", "x"}}})), "expected i64"},
+      {"id with exponent", json::parse(R"({"running":[{"activityId":1e3,"name":"x"}],"suggested":[],"recent":[],"more":[]})"),
+       "invalid type: floating point `1000.0`, expected i64"},
+      {"id minus zero", json::parse(R"({"running":[{"activityId":-0,"name":"x"}],"suggested":[],"recent":[],"more":[]})"),
+       "invalid type: floating point `-0.0`, expected i64"},
       {"id as text", with(lists(), "running", json::array({{{"activityId", "5"}, {"name", "x"}}})), "expected i64"},
       {"id above i64", with(lists(), "running", json::array({{{"activityId", 9223372036854775808ull}, {"name", "x"}}})),
        "invalid value"},
@@ -65,7 +69,7 @@ TEST(TrayMenuModelReader, ObjectAndArrayForms) {
   json object = lists();
   object["Running"] = json::array({1, 2});  // a key of no field
   object["deep"] = {{"a", {{"b", {{"c", json::array({nullptr})}}}}}};
-  object["running"] = json::array({{{"activityId", -7}, {"name", ""}, {"icon", ""}}, json::array({0, "zero"})});
+  object["running"] = json::parse(R"([{"activityId":-7,"name":"","icon":""},[0,"zero"]])");
   object["clock"] = nullptr;
   auto model = tray::read_menu_model(object);
   ASSERT_EQ(model.running.size(), 2u);
