@@ -193,4 +193,19 @@ describe("upload", () => {
     await uploader.syncOfflineSegments(1);
     expect(timers).toEqual([]);
   });
+
+  it("an upload that fails after sign-out schedules no retry, so it cannot go out under the next session", async () => {
+    await offlineDb.putSegment(segment("a", 1, 1, 0, 10));
+    let refuse!: () => void;
+    const { uploader, api, timers } = setup(
+      () => new Promise((_, fail) => (refuse = () => fail(new Error("API Error: Unauthorized")))),
+    );
+    const upload = uploader.syncOfflineSegments(1);
+    await vi.waitFor(() => expect(api.syncOffline).toHaveBeenCalledTimes(1));
+    uploader.cancelRetry(); // the session ends while the request is on its way
+    refuse();
+    expect((await upload).synced).toBe(false);
+    expect(timers).toEqual([]);
+    expect(await storedIds()).toEqual(["a"]);
+  });
 });

@@ -104,6 +104,8 @@ export function createOfflineUploader(deps: UploaderDeps) {
   let wantedFor: { userId: UserId } | null = null;
   let failures = 0;
   let retryTimer: unknown = null;
+  /** Raised when the session ends: an upload begun before may not schedule a retry under the next one. */
+  let session = 0;
 
   function cancelRetry() {
     if (retryTimer !== null) clearTimer(retryTimer);
@@ -122,6 +124,7 @@ export function createOfflineUploader(deps: UploaderDeps) {
   /** One upload, run by the caller inside the queue. */
   async function uploadOnce(userId: UserId): Promise<UploadResult> {
     if (!isOnline()) return NOT_SYNCED;
+    const begunIn = session;
     let failed = false;
     const result = await lock(async (): Promise<UploadResult> => {
       const pending = ((await db.listPendingSegments()) ?? []).filter((s) => s.status === "pending");
@@ -186,7 +189,7 @@ export function createOfflineUploader(deps: UploaderDeps) {
       }
     });
     if (failed) {
-      if (isOnline()) scheduleRetry(userId);
+      if (isOnline() && begunIn === session) scheduleRetry(userId);
     } else if (result.synced) {
       failures = 0;
       cancelRetry();
@@ -223,9 +226,11 @@ export function createOfflineUploader(deps: UploaderDeps) {
   return {
     uploadOnce,
     syncOfflineSegments,
+    /** The session ended: no retry is waiting or will be scheduled by an upload already under way. */
     cancelRetry() {
       cancelRetry();
       failures = 0;
+      session += 1;
     },
     onSynced(listener: (result: UploadResult, userId: UserId) => void) {
       syncedListeners.add(listener);
