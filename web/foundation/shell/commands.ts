@@ -34,7 +34,8 @@ export interface TrayReading {
 export interface OAuthCallbackResult {
   code: string;
   redirect_uri: string;
-  state: string | null;
+  /** Empty when the callback carried none. */
+  state: string;
 }
 
 export const openUrl = (url: string) => invoke<null>("open_url", { url });

@@ -106,7 +106,7 @@ export function installFakeShell(label = "main"): FakeShell {
   function needWindow(args: Record<string, unknown>) {
     const target = String(args.label ?? "");
     const win = fake.windows.get(target);
-    if (!win) throw `window not found: ${target}`;
+    if (!win) throw `window \`${target}\` not found`;
     return win;
   }
 
@@ -171,7 +171,7 @@ export function installFakeShell(label = "main"): FakeShell {
         return fake.messageAnswer;
       case "fs|write_file": {
         const path = decodeURIComponent(options?.headers?.path ?? "");
-        if (!chosen.delete(path)) throw `writing to ${path} is not allowed: choose the file in the save dialog first`;
+        if (!chosen.delete(path)) throw `Writing to ${path} is not allowed: choose the file in the save dialog first`;
         fake.files.set(path, options?.body ?? new Uint8Array());
         return null;
       }

@@ -12,6 +12,7 @@ import {
   saveDialog,
   startWithOsRefused,
   writeFile,
+  WindowHandle,
 } from "./index";
 import { installFakeShell, type FakeShell } from "./fake";
 
@@ -88,6 +89,7 @@ describe("windows", () => {
     expect(again).toEqual({ ok: false, error: "a window with the label `floating-panel` already exists" });
     expect((await getWindow("floating-panel"))?.label).toBe("floating-panel");
     expect(await getWindow("apple-auth")).toBeNull();
+    await expect(new WindowHandle("nowhere").show()).rejects.toBe("window `nowhere` not found");
   });
 
   it("keeps a window whose close handler prevents, and closes it otherwise", async () => {
