@@ -116,6 +116,22 @@ describe('track page', () => {
     assert.ok(Math.abs(after.x - again.x) < 2 && Math.abs(after.y - (again.y + 2 * (size + 8))) < 2, 'drawn in the cell it was dropped on');
   });
 
+  it('the options menu deletes an activity after the confirm step and the choice of how', async () => {
+    const { page } = await trackPage();
+    const coding = tile(page, 'Coding');
+    await coding.hover();
+    await coding.getByRole('button', { name: 'Activity options' }).click();
+    await page.getByRole('menuitem', { name: 'Delete' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Delete activity?' });
+    await dialog.getByText('This will permanently delete Coding. This cannot be undone.').waitFor();
+    await dialog.getByRole('button', { name: 'Delete' }).click();
+    await dialog.getByText(/^Coding has \d+ time entr(y|ies).* Choose how to remove it\.$/).waitFor();
+    await dialog.getByRole('button', { name: 'Remove activity only' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await coding.waitFor({ state: 'detached' });
+    assert.equal(await runningIds().then((ids) => ids.length), 0, 'opening the menu never tapped');
+  });
+
   for (const [prompt, outcome] of [
     [false, 'the next phase begins'],
     [true, 'the wait for the choice begins'],

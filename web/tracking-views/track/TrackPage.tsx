@@ -19,6 +19,7 @@ import { TILE_GAP, tileColumns, type TileSizeChoice } from "../tiles/tileLayout"
 import { periodRecords, type PeriodFigures } from "./periodRecords";
 import { PeriodDropdown, TimePeriodTabs, type TimePeriod } from "./TimePeriodTabs";
 import { TileSizeMenu } from "./TileSizeMenu";
+import { ActivityDeleteDialog, ActivityOptionsMenu } from "./activityOptions";
 
 export const trackPageKeys = {
   viewMode: "activities-view-mode",
@@ -120,6 +121,69 @@ export function PomodoroNudge() {
   );
 }
 
+type ViewMode = "tiles" | "tree" | "areas" | "alphabetical";
+const RESTORE_FOR_MS = 2000;
+
+function readScrollPositions(): Record<ViewMode, number> {
+  const none = { tiles: 0, tree: 0, areas: 0, alphabetical: 0 };
+  try {
+    const parsed = JSON.parse(readLocal(trackPageKeys.scroll) ?? "null");
+    if (!parsed || typeof parsed !== "object") return none;
+    for (const key of Object.keys(none) as ViewMode[]) if (typeof parsed[key] === "number") none[key] = parsed[key];
+    return none;
+  } catch {
+    return none;
+  }
+}
+
+/** Keeps the window's scroll offset of the view and brings it back once the list has loaded. */
+function useScrollMemory(view: ViewMode, hasActivities: boolean) {
+  const restoring = useRef(false);
+  useEffect(() => {
+    let frame: number | null = null;
+    const onScroll = () => {
+      if (restoring.current || frame !== null) return;
+      frame = requestAnimationFrame(() => {
+        frame = null;
+        writeLocal(trackPageKeys.scroll, JSON.stringify({ ...readScrollPositions(), [view]: window.scrollY }));
+      });
+    };
+    window.addEventListener("scroll", onScroll, { passive: true });
+    return () => {
+      window.removeEventListener("scroll", onScroll);
+      if (frame !== null) cancelAnimationFrame(frame);
+    };
+  }, [view]);
+  const restored = useRef(false);
+  useEffect(() => {
+    if (!hasActivities || restored.current) return;
+    restored.current = true;
+    const target = readScrollPositions()[view];
+    if (!(target > 0)) return;
+    restoring.current = true;
+    const started = performance.now();
+    let frame = 0;
+    const stop = () => {
+      restoring.current = false;
+      cancelAnimationFrame(frame);
+      for (const type of cancelEvents) window.removeEventListener(type, stop);
+    };
+    const cancelEvents = ["wheel", "touchstart", "keydown", "pointerdown"] as const;
+    for (const type of cancelEvents) window.addEventListener(type, stop, { passive: true });
+    const step = () => {
+      window.scrollTo(0, target);
+      if (Math.abs(window.scrollY - target) <= 1 || performance.now() - started > RESTORE_FOR_MS) {
+        stop();
+        writeLocal(trackPageKeys.scroll, JSON.stringify({ ...readScrollPositions(), [view]: window.scrollY }));
+        return;
+      }
+      frame = requestAnimationFrame(step);
+    };
+    frame = requestAnimationFrame(step);
+    return stop;
+  }, [hasActivities, view]);
+}
+
 /** The week, month or year figures of the activities, refetched when the period or the list changes. */
 function usePeriodFigures(period: TimePeriod, activities: Activity[]): { figures: PeriodFigures | null; loading: boolean } {
   const [figures, setFigures] = useState<PeriodFigures | null>(null);
@@ -155,7 +219,9 @@ export function TrackPage() {
   const { user, isAuthenticated, isInitializing, isLoading } = useAuth();
   const online = useDisplayedOnline();
   const { currentEntry, refreshCurrentTracking } = useTimeTracking();
-  const { activities, refetchActivities } = useActivities();
+  const { activities, refetchActivities, deleteActivity } = useActivities();
+  const [deleting, setDeleting] = useState<Activity | null>(null);
+  useScrollMemory("tiles", activities.length > 0);
   const { areas } = useAreas();
   const wide = useMinWidth(1024);
   const sm = useMinWidth(640);
@@ -246,8 +312,19 @@ export function TrackPage() {
           useAreas={useCategories}
           tileSize={tileSize}
           availableWidth={hug ? gridWidth : 0}
+          renderOptions={(shownRecord) => {
+            const record = activities.find((a) => a.id === shownRecord.id) ?? shownRecord;
+            return <ActivityOptionsMenu activity={record} onDelete={setDeleting} />;
+          }}
         />
       </div>
+      <ActivityDeleteDialog
+        activity={deleting}
+        activities={activities}
+        onClose={() => setDeleting(null)}
+        deleteActivity={deleteActivity}
+        onDeleted={() => void refreshCurrentTracking()}
+      />
     </main>
     </div>
   );
