@@ -1,6 +1,6 @@
 // The app frame in the browser: theme, sidebar, toasts, and the policy on every exported page.
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { describe, it } from 'node:test';
 import { root, signIn, useRig, waitForPath } from './harness.mjs';
@@ -160,6 +160,23 @@ describe('policy', () => {
     .filter((name) => name.endsWith('.html') && !name.startsWith('_next/'))
     .map((name) => (name === 'index.html' ? '/' : `/${name.slice(0, -'.html'.length).replace(/\/index$/, '')}`))
     .sort();
+
+  it("admits the sign-up check's host to script-src and frame-src only when the build has a site key", async () => {
+    const { common, profiles } = JSON.parse(readFileSync(path.join(root, 'context', 'settings.json'), 'utf8'));
+    const settings = { ...common, ...profiles[process.env.QUENLO_PROFILE ?? 'local'] };
+    const policy = (await fetch(`${rig.origin}/signup`)).headers.get('content-security-policy') ?? '';
+    const sources = (name) =>
+      policy
+        .split(';')
+        .map((d) => d.trim().split(/\s+/))
+        .find(([directive]) => directive === name)
+        ?.slice(1) ?? [];
+    const host = `https://${settings.turnstileHost}`;
+    const keyed = settings.turnstileSiteKey !== '';
+    assert.ok(sources('script-src').includes("'self'") && sources('frame-src').length > 0, policy);
+    assert.equal(sources('script-src').includes(host), keyed);
+    assert.equal(sources('frame-src').includes(host), keyed);
+  });
 
   it('the watch sees a violation: an inline script the policy does not list is refused', async () => {
     const tab = await rig.page();
