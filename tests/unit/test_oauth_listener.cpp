@@ -156,8 +156,18 @@ TEST(OAuthCallback, CancelFlagAndTimeLimitEndAnIdleWait) {
     auto outcome = serve(std::move(*l.value), cancel);
     std::this_thread::sleep_for(150ms);
     cancel->store(true);
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready) << "the wait ran on to its time limit";
     auto r = outcome.get();
     EXPECT_EQ(r.error, "OAuth sign-in was cancelled");
+    EXPECT_TRUE(port_refuses(port));
+  }
+  {
+    SCOPED_TRACE("a flag already set ends the wait at its first idle pass");
+    auto l = oauth::bind_oauth_listener(0);
+    uint16_t port = l.value->port;
+    auto outcome = serve(std::move(*l.value), std::make_shared<std::atomic<bool>>(true));
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready) << "the wait ran on to its time limit";
+    EXPECT_EQ(outcome.get().error, "OAuth sign-in was cancelled");
     EXPECT_TRUE(port_refuses(port));
   }
   {
