@@ -32,6 +32,24 @@ TEST(Permissions, ResolvedTableShape) {
   EXPECT_EQ(windows, 46u);
 }
 
+// Every platform command the pages call is granted to the windows that call it.
+TEST(Permissions, CommandsThePagesUse) {
+  const char* used[] = {
+      "plugin:event|listen", "plugin:event|unlisten", "plugin:window|show", "plugin:window|unminimize",
+      "plugin:window|set_focus", "plugin:window|hide", "plugin:window|set_theme", "plugin:window|get_all_windows",
+      "plugin:window|set_always_on_top", "plugin:window|set_position", "plugin:window|set_size",
+      "plugin:window|outer_position", "plugin:window|outer_size", "plugin:window|scale_factor",
+      "plugin:window|available_monitors", "plugin:window|start_dragging", "plugin:window|start_resize_dragging",
+      "plugin:window|close", "plugin:window|destroy", "plugin:window|set_fullscreen",
+      "plugin:window|internal_toggle_maximize", "plugin:webview|create_webview_window", "plugin:dialog|message",
+      "plugin:dialog|save", "plugin:fs|write_file", "plugin:autostart|is_enabled", "plugin:autostart|enable",
+      "plugin:autostart|disable", "plugin:notification|is_permission_granted",
+      "plugin:notification|request_permission", "plugin:app|name", "plugin:app|version", "plugin:app|identifier"};
+  for (const char* key : used)
+    for (const char* window : {"main", "floating-panel", "apple-auth"})
+      EXPECT_TRUE(context::permitted(table(), key, window, window, true)) << key << " from " << window;
+}
+
 TEST(Permissions, Checks) {
   struct Case {
     const char* key;
