@@ -177,6 +177,32 @@ describe("nothing lost against the service double", () => {
     expect(exercise[0].end_time).not.toBeNull();
   });
 
+  it("parallel tracking: the service refuses a sixth activity with its message, offline the record does", async () => {
+    const client = new ApiClient(double.apiBase);
+    await client.updateProfile({ parallel_tracking_enabled: true });
+    const sixth = await client.createActivity({ name: "Sixth" } as Parameters<ApiClient["createActivity"]>[0]);
+    const { engine, connectivity } = window_(client);
+    for (const a of [2, 3, 4, 5, 6]) await engine.ops.startOrRecord(a, snap, 1, { alone: false });
+    await expect(engine.ops.startOrRecord(sixth.id, snap, 1, { alone: false })).rejects.toThrow(
+      "You can track up to 5 activities at once.",
+    );
+    expect(connectivity.online).toBe(true);
+    expect(await offlineDb.listSegments()).toEqual([]);
+    const running = await client.getRunningSessions();
+    expect(running.map((e) => e.activity_id).sort()).toEqual([2, 3, 4, 5, 6]);
+    // the same limit offline, from the mirror of what runs on the service
+    await engine.record.writeRunningMirror(running, 1, engine.queue);
+    connectivity.online = false;
+    await expect(engine.ops.startOrRecord(sixth.id, snap, 1, { alone: false })).rejects.toThrow(
+      "You can track up to 5 activities at once.",
+    );
+    await engine.ops.switchOrRecord(sixth.id, snap, 1, 3);
+    connectivity.online = true;
+    expect((await engine.uploader.syncOfflineSegments(1)).synced).toBe(true);
+    const after = await client.getRunningSessions();
+    expect(after.map((e) => e.activity_id).sort((x, y) => x - y)).toEqual([2, 4, 5, 6, sixth.id]);
+  });
+
   it("the realtime channel hears a change made on another connection and comes back after a drop", async () => {
     const client = new ApiClient(double.apiBase);
     const heard: RealtimeMessage[] = [];

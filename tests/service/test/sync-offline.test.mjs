@@ -87,6 +87,15 @@ test('a closed segment that continues a running server entry ends that entry', a
   assert.deepEqual(running.body, []);
 });
 
+test('a segment that ends a running entry within a second of its start ends that entry', async () => {
+  const { access } = await d.signIn();
+  const started = (await d.api('POST', 'time-tracking/start/', { token: access, body: { activity_id: 2 } })).body;
+  const end = new Date(Date.parse(started.start_time) + 200).toISOString();
+  const r = await upload(access, [{ client_id: 'short-1', server_id: started.id, activity_id: 2, start_time: started.start_time, end_time: end }]);
+  assert.deepEqual(r.body.applied, ['short-1']);
+  assert.deepEqual((await d.api('GET', 'time-tracking/running/', { token: access })).body, []);
+});
+
 test('a body without segments is refused with a field error', async () => {
   const { access } = await d.signIn();
   const r = await d.api('POST', 'time-tracking/sync-offline/', { token: access, body: {} });

@@ -453,7 +453,21 @@ function syncOffline(store, emit, user, body) {
     const end = open ? null : parseTime(seg.end_time);
     if (start == null || (!open && end == null)) { reject(seg, 'unreadable times'); continue; }
     if (start > now + FUTURE_SLACK_MS || (end != null && end > now + FUTURE_SLACK_MS)) { reject(seg, 'in the future'); continue; }
-    if (end != null && end - start < MIN_ENTRY_MS) { reject(seg, 'shorter than one second'); continue; }
+    if (end != null && end - start < MIN_ENTRY_MS) {
+      // Too short to keep; but when it ends a running entry, that entry ends too (and, as short, goes),
+      // just as a stop sent online would end it.
+      const ended = seg.server_id != null ? store.db.entries.get(seg.server_id) : null;
+      if (ended && ended.user_id === user.id && ended.end == null && ended.activity_id === a.id) {
+        const r = store.closeEntry(ended, Math.max(end, ended.start));
+        if (r.discarded) emit(user.id, { type: 'entry_deleted', entry_id: ended.id });
+        else stopped.push(ended);
+        applied.push(seg.client_id);
+        remember(seg.client_id, 'applied', ended.id);
+        continue;
+      }
+      reject(seg, 'shorter than one second');
+      continue;
+    }
 
     let e = seg.server_id != null ? store.db.entries.get(seg.server_id) : null;
     if (e && e.user_id !== user.id) e = null;
