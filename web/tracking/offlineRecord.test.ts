@@ -1,6 +1,13 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { offlineDb } from "@/foundation/offline/offlineDb";
-import { createOfflineRecord, MIRROR_KEY, MIRROR_NEWEST_KEY, OFFLINE_SINCE_KEY, ParallelLimitError } from "./offlineRecord";
+import {
+  createOfflineRecord,
+  MIRROR_KEY,
+  MIRROR_NEWEST_KEY,
+  OFFLINE_SINCE_KEY,
+  ParallelLimitError,
+  withOfflineLock,
+} from "./offlineRecord";
 import type { MirrorRow } from "./offlineRecord";
 import { createOperationQueue } from "./operationQueue";
 import { createOfflineSyncStatus } from "./offlineSyncStatus";
@@ -198,5 +205,22 @@ describe("running mirror", () => {
     await offlineDb.clearSegments();
     await record.recordOfflineStop(7, 2, ms(50));
     expect(await segments()).toEqual([{ a: 2, start: at(5), end: at(50), server: 20 }]);
+  });
+});
+
+describe("offline lock", () => {
+  it("without a shared lock the page's tasks still run one at a time, a failure freeing the next", async () => {
+    expect((globalThis.navigator as { locks?: unknown }).locks).toBeUndefined();
+    const steps: string[] = [];
+    const task = (name: string, fail = false) => async () => {
+      steps.push(`${name} in`);
+      await new Promise((r) => setTimeout(r, 5));
+      steps.push(`${name} out`);
+      if (fail) throw new Error(name);
+      return name;
+    };
+    const results = await Promise.allSettled([withOfflineLock(task("a", true)), withOfflineLock(task("b"))]);
+    expect(steps).toEqual(["a in", "a out", "b in", "b out"]);
+    expect(results.map((r) => r.status)).toEqual(["rejected", "fulfilled"]);
   });
 });

@@ -120,13 +120,26 @@ export function cleanDetails(details: EntryDetails) {
   };
 }
 
+let pageLockTail: Promise<unknown> = Promise.resolve();
+
+/** One after another within this page: the fallback where the web view offers no shared lock. */
+function withPageLock<T>(fn: () => Promise<T>): Promise<T> {
+  const run = pageLockTail.then(fn);
+  pageLockTail = run.then(
+    () => undefined,
+    () => undefined,
+  );
+  return run;
+}
+
 /**
  * Runs `fn` under a lock shared by every window of the origin, where the web view offers one, so that
- * two windows never interleave their read-modify-write of the shared segments and mirror.
+ * two windows never interleave their read-modify-write of the shared segments and mirror; without
+ * one, at least the tasks of this page (mirror writes, records, uploads) never interleave.
  */
 export async function withOfflineLock<T>(fn: () => Promise<T>): Promise<T> {
   const locks = (globalThis as { navigator?: { locks?: LockManager } }).navigator?.locks;
-  if (!locks || typeof locks.request !== "function") return fn();
+  if (!locks || typeof locks.request !== "function") return withPageLock(fn);
   return locks.request("qn-offline", () => fn()) as Promise<T>;
 }
 
