@@ -2,7 +2,7 @@
 // The default view of the track page: every trackable activity is a tile on a grid as wide as the
 // width allows; the arrangement is kept per user on the service on a logical grid of 12 columns in
 // the same reading order. Dragging a tile (mouse, or press and hold on touch) moves it.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import Link from "next/link";
 import {
   DndContext,
@@ -27,7 +27,7 @@ import { buttonVariants } from "@/foundation/ui/button";
 import { useTimeTracking } from "@/tracking";
 import { ActivityIcon } from "../icons/ActivityIcon";
 import { useActivityTap } from "../track/useActivityTap";
-import { ActivityTile } from "./ActivityTile";
+import { ActivityTile, type ActivityTileProps } from "./ActivityTile";
 import {
   TILE_GAP,
   drawnRows,
@@ -94,25 +94,26 @@ function useMeasuredWidth(ref: React.RefObject<HTMLElement | null>, enabled: boo
   return width;
 }
 
-function DraggableTile(props: {
-  activity: Activity;
+type TileCellProps = Omit<ActivityTileProps, "options" | "style" | "dragProps"> & {
   left: number;
   top: number;
-  size: number;
-  children: ReactNode;
-}) {
-  const { setNodeRef, listeners } = useDraggable({ id: props.activity.id });
+  renderOptions?: (activity: Activity) => ReactNode;
+};
+
+/** A tile at its place on the grid, draggable; memoised so a tap repaints only the tiles it changes. */
+const TileCell = memo(function TileCell({ left, top, renderOptions, ...tile }: TileCellProps) {
+  const { setNodeRef, listeners } = useDraggable({ id: tile.activity.id });
   return (
     <div
       ref={setNodeRef}
       {...listeners}
       className="absolute touch-manipulation"
-      style={{ left: props.left, top: props.top, width: props.size, height: props.size }}
+      style={{ left, top, width: tile.tileSize, height: tile.tileSize }}
     >
-      {props.children}
+      <ActivityTile {...tile} options={renderOptions?.(tile.activity)} />
     </div>
   );
-}
+});
 
 export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSize: choice, availableWidth = 0, renderOptions }: TilesGridProps) {
   const { tap } = useActivityTap();
@@ -344,28 +345,29 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
                 ? { x: (visualCell(to, cols).col - cell.col) * step, y: (visualCell(to, cols).row - cell.row) * step }
                 : null;
             return (
-              <DraggableTile key={`${activityId}-${cols}`} activity={activity} left={cell.col * step} top={(cell.row - rows.first) * step} size={t}>
-                <ActivityTile
-                  activity={activity}
-                  running={entry !== null}
-                  runningStart={entry ? (entry.today_start_time ?? entry.start_time) : null}
-                  tileSize={t}
-                  fullscreen={fullscreen}
-                  reducedAnimations={isReduced}
-                  discColours={discColours.get(activityId)!}
-                  dark={resolvedTheme === "dark"}
-                  showRemaining={showRemaining}
-                  dragging={dragId === activityId}
-                  dropTarget={dragId !== null && hovered === index && dragId !== activityId && !preview.has(activityId)}
-                  shift={shift}
-                  pressRing={pressRing === activityId}
-                  options={renderOptions?.(activity)}
-                  onClick={onClick}
-                  onTouchStart={onTouchStart}
-                  onTouchMove={onTouchMove}
-                  onTouchEnd={onTouchEnd}
-                />
-              </DraggableTile>
+              <TileCell
+                key={`${activityId}-${cols}`}
+                left={cell.col * step}
+                top={(cell.row - rows.first) * step}
+                activity={activity}
+                running={entry !== null}
+                runningStart={entry ? (entry.today_start_time ?? entry.start_time) : null}
+                tileSize={t}
+                fullscreen={fullscreen}
+                reducedAnimations={isReduced}
+                discColours={discColours.get(activityId)!}
+                dark={resolvedTheme === "dark"}
+                showRemaining={showRemaining}
+                dragging={dragId === activityId}
+                dropTarget={dragId !== null && hovered === index && dragId !== activityId && !preview.has(activityId)}
+                shift={shift}
+                pressRing={pressRing === activityId}
+                renderOptions={renderOptions}
+                onClick={onClick}
+                onTouchStart={onTouchStart}
+                onTouchMove={onTouchMove}
+                onTouchEnd={onTouchEnd}
+              />
             );
           })}
         </div>

@@ -222,6 +222,12 @@ export function TrackPage() {
   const { activities, refetchActivities, deleteActivity } = useActivities();
   const [deleting, setDeleting] = useState<Activity | null>(null);
   useScrollMemory("tiles", activities.length > 0);
+  // The menu is given the store's record, not the one rewritten for a period.
+  const storeRecords = useMemo(() => new Map(activities.map((a) => [a.id, a])), [activities]);
+  const renderOptions = useCallback(
+    (shownRecord: Activity) => <ActivityOptionsMenu activity={storeRecords.get(shownRecord.id) ?? shownRecord} onDelete={setDeleting} />,
+    [storeRecords],
+  );
   const { areas } = useAreas();
   const wide = useMinWidth(1024);
   const sm = useMinWidth(640);
@@ -312,10 +318,7 @@ export function TrackPage() {
           useAreas={useCategories}
           tileSize={tileSize}
           availableWidth={hug ? gridWidth : 0}
-          renderOptions={(shownRecord) => {
-            const record = activities.find((a) => a.id === shownRecord.id) ?? shownRecord;
-            return <ActivityOptionsMenu activity={record} onDelete={setDeleting} />;
-          }}
+          renderOptions={renderOptions}
         />
       </div>
       <ActivityDeleteDialog
