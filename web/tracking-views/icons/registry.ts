@@ -7,7 +7,7 @@ import { iconKeysBySet, type IconSetId } from "./iconKeys";
 
 export const ICON_PREFIX = "icon:";
 
-type GlyphModule = { glyphs: Record<string, IconType> };
+type GlyphModule = Record<string, unknown>;
 
 const setLoaders: Record<IconSetId, () => Promise<GlyphModule>> = {
   fa: () => import("./sets/fa"),
@@ -34,10 +34,11 @@ function loadSet(set: IconSetId): Promise<Record<string, IconType> | null> {
   if (!job) {
     job = setLoaders[set]()
       .then((module) => {
-        loadedSets.set(set, module.glyphs);
+        const glyphs = module as Record<string, IconType>;
+        loadedSets.set(set, glyphs);
         version++;
         for (const listener of [...listeners]) listener();
-        return module.glyphs;
+        return glyphs;
       })
       .catch(() => null)
       .finally(() => loadingSets.delete(set));

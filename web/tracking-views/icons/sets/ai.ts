@@ -1,5 +1,5 @@
 // Glyphs of the Ant Design set that the activity icon registry names.
-import {
+export {
   AiOutlineCalendar,
   AiOutlineCamera,
   AiOutlineCar,
@@ -30,35 +30,3 @@ import {
   AiOutlineTrophy,
   AiOutlineUnlock,
 } from "react-icons/ai";
-
-export const glyphs = {
-  AiOutlineCalendar,
-  AiOutlineCamera,
-  AiOutlineCar,
-  AiOutlineCheckCircle,
-  AiOutlineClose,
-  AiOutlineCode,
-  AiOutlineCrown,
-  AiOutlineDatabase,
-  AiOutlineEye,
-  AiOutlineEyeInvisible,
-  AiOutlineFileText,
-  AiOutlineFire,
-  AiOutlineFlag,
-  AiOutlineFolder,
-  AiOutlineGift,
-  AiOutlineHeart,
-  AiOutlineHome,
-  AiOutlineInfo,
-  AiOutlineLock,
-  AiOutlineMail,
-  AiOutlineMessage,
-  AiOutlineMinus,
-  AiOutlinePhone,
-  AiOutlinePlus,
-  AiOutlineQuestion,
-  AiOutlineStar,
-  AiOutlineTag,
-  AiOutlineTrophy,
-  AiOutlineUnlock,
-};
