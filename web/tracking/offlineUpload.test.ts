@@ -105,6 +105,35 @@ describe("upload", () => {
     expect(kept.client_id).not.toBe("open");
   });
 
+  it("a page that ends amid re-keying a changed segment still keeps the change", async () => {
+    await offlineDb.putSegment(segment("open", 1, 1, 0, null));
+    const realPut = offlineDb.putSegment.bind(offlineDb);
+    const realDelete = offlineDb.deleteSegment.bind(offlineDb);
+    let ended = false;
+    const writes: string[] = [];
+    const { uploader } = setup(async () => {
+      await realPut(segment("open", 1, 1, 0, 30)); // the other window stops the activity meanwhile
+      // from the answer on, the page ends at its first write: later writes never happen
+      vi.spyOn(offlineDb, "putSegment").mockImplementation(async (s) => {
+        if (ended) return null;
+        ended = true;
+        writes.push("put");
+        return realPut(s);
+      });
+      vi.spyOn(offlineDb, "deleteSegment").mockImplementation(async (id) => {
+        if (ended) return null;
+        ended = true;
+        writes.push("delete");
+        return realDelete(id);
+      });
+      return { applied: ["open"] };
+    });
+    await uploader.syncOfflineSegments(1);
+    vi.restoreAllMocks();
+    expect(writes).toHaveLength(1);
+    expect((await offlineDb.listSegments()).some((s) => s.end_time === at(30))).toBe(true);
+  });
+
   it("keeps a changed segment as it is when the service's running entry is not known", async () => {
     await offlineDb.putSegment(segment("open", 1, 1, 0, null));
     const { uploader, api } = setup(async () => {

@@ -174,8 +174,9 @@ export function createOfflineUploader(deps: UploaderDeps) {
               ? running?.find((e) => e.activity_id === copy.activity_scoped_id && !e.end_time && e.id > 0)
               : undefined;
           if (entry) {
-            await db.deleteSegment(id);
+            // the new copy first: a page that ends between the two writes keeps the change either way
             await db.putSegment({ ...now, client_id: newSegmentId(), server_id: entry.id });
+            await db.deleteSegment(id);
           }
         }
         const left = ((await db.listPendingSegments()) ?? []).filter((s) => s.status === "pending");
