@@ -14,14 +14,7 @@ namespace {
 App* g_instance = nullptr;
 
 gboolean run_function(gpointer data) {
-  auto* fn = static_cast<std::function<void()>*>(data);
-  try {
-    (*fn)();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "quenlo: main-loop task failed: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "quenlo: main-loop task failed\n");
-  }
+  shell::guard("main-loop task", [&] { (*static_cast<std::function<void()>*>(data))(); });
   return G_SOURCE_REMOVE;
 }
 
@@ -42,11 +35,11 @@ void start_primary(App& app) {
 
 int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpointer data) {
   auto& app = *static_cast<App*>(data);
-  try {
+  shell::guard("command line", [&] {
     if (!g_application_command_line_get_is_remote(cmdline)) {
-      // The first launch: hold the application while start-up creates the windows.
+      // The first launch: the windows created here hold the application.
       start_primary(app);
-      return 0;
+      return;
     }
     gchar** argv = g_application_command_line_get_arguments(cmdline, nullptr);
     std::vector<std::string> args;
@@ -54,9 +47,7 @@ int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpoint
     g_strfreev(argv);
     const gchar* cwd = g_application_command_line_get_cwd(cmdline);
     if (app.second_instance) app.second_instance(app, std::move(args), cwd ? cwd : "");
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "quenlo: command line handling failed: %s\n", e.what());
-  }
+  });
   return 0;
 }
 

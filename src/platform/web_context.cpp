@@ -53,6 +53,8 @@ void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
     g_object_unref(stream);
   } catch (const std::exception& e) {
     finish_error(request, e.what());
+  } catch (...) {
+    finish_error(request, "asset request failed");
   }
 }
 

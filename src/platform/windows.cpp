@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "lib/crash_log.h"
 #include "platform/app.h"
 #include "platform/web_context.h"
 
@@ -20,7 +21,7 @@ std::string random_secret() {
 }
 
 void on_destroy(GtkWidget* widget, gpointer data) {
-  forget_window(*static_cast<App*>(data), GTK_WINDOW(widget));
+  shell::guard("window destroyed", [&] { forget_window(*static_cast<App*>(data), GTK_WINDOW(widget)); });
 }
 
 void set_default_icon(const context::Icon& icon) {
