@@ -68,6 +68,8 @@ describe('sign-in', () => {
       ['https://evil.example/', '/track'],
       ['javascript:alert(1)', '/track'],
       ['/track\nx', '/track'],
+      ['/.//evil.example/x', '/track'],
+      ['/..//evil.example', '/track'],
     ];
     for (const [next, expected] of cases) {
       const tab = await rig.page();

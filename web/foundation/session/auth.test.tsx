@@ -220,6 +220,12 @@ describe("return paths", () => {
     ["/a\nb", null],
     ["/a\u007fb", null],
     ["https://evil.example/", null],
+    ["/.//evil.example/x", null],
+    ["/..//evil.example", null],
+    ["/%2e//evil.example", null],
+    ["/a/..//evil.example", null],
+    ["/%2F%2Fevil.example", "/%2F%2Fevil.example"],
+    ["/settings/./tags", "/settings/./tags"],
     ["", null],
   ])("safeReturnPath(%j)", (path, expected) => {
     expect(safeReturnPath(path)).toBe(expected);

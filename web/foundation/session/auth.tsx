@@ -64,6 +64,9 @@ export function safeReturnPath(path: string | null | undefined): string | null {
   const trimmed = path.trim();
   if (!trimmed.startsWith("/") || trimmed.startsWith("//") || trimmed.startsWith("/\\")) return null;
   if (path.includes("\\") || controlCharacter.test(path)) return null;
+  // Dot segments can still make a host of it: "/.//evil.example" resolves to the path
+  // "//evil.example", which the router then follows as an address of another site.
+  if (new URL(trimmed, "http://app.invalid").pathname.startsWith("//")) return null;
   return trimmed;
 }
 
