@@ -2,13 +2,13 @@
 // One square tile: icon, name, today's (or the period's) time with the live part, the goal of the
 // day as a fill rising from the bottom, the time left, and the marks of a running activity.
 import { memo, type CSSProperties, type MouseEventHandler, type ReactNode, type TouchEventHandler } from "react";
-import { Target, TrendingDown, TrendingUp } from "lucide-react";
 import type { Activity, GoalType } from "@/foundation/api/records";
 import { entityPalette, flagEmoji } from "@/foundation/colors";
 import { cn } from "@/foundation/cn";
 import { ActivityIcon, iconKind } from "../icons/ActivityIcon";
 import { clockText, goalMinutesText, goalProgress, goalRemainingText, goalTargetForDay, type GoalStatus } from "../goals";
 import { useTrackedTodayCounter } from "../liveTime";
+import { GoalTypeGlyph } from "../GoalLabels";
 import "./tiles.css";
 
 export type TileStatus = GoalStatus | "none";
@@ -28,10 +28,10 @@ const BUBBLES = [
   { left: "60%", delay: "0.8s", duration: "2.1s", size: 2 },
 ];
 
-const goalTypeWord: Record<GoalType, { word: string; className: string; Glyph: typeof Target }> = {
-  maximum: { word: "max", className: "text-red-500", Glyph: TrendingDown },
-  minimum: { word: "min", className: "text-green-500", Glyph: TrendingUp },
-  exact: { word: "exact", className: "text-amber-500", Glyph: Target },
+const goalTypeWord: Record<GoalType, { word: string; className: string }> = {
+  maximum: { word: "max", className: "text-red-500" },
+  minimum: { word: "min", className: "text-green-500" },
+  exact: { word: "exact", className: "text-amber-500" },
 };
 
 export interface TileFigures {
@@ -185,7 +185,9 @@ function ActivityTileView(props: ActivityTileProps) {
           <div className="flex items-center gap-0.5 leading-none" style={{ fontSize: Math.round(10 * k), height: Math.round(14 * k) }}>
             <span>{goalMinutesText(f.target)}</span>
             <span className={cn("font-semibold", goalWord.className)}>{goalWord.word}</span>
-            <goalWord.Glyph aria-hidden className={cn(goalWord.className, running && "animate-pulse")} style={{ width: Math.round(10 * k), height: Math.round(10 * k) }} />
+            <span className="inline-flex" style={{ width: Math.round(10 * k), height: Math.round(10 * k) }}>
+              <GoalTypeGlyph goalType={goal.goalType} className={cn("size-full", goalWord.className, running && "animate-pulse")} />
+            </span>
           </div>
         )}
         <span className={cn(running && "drop-shadow-[0_0_6px_rgba(239,68,68,0.5)]")}>
