@@ -65,6 +65,27 @@ function endAt(segment: OfflineSegment, nowMs: number): string {
   return iso(Number.isNaN(start) ? nowMs : Math.max(start, nowMs));
 }
 
+function serverRow(e: TimeEntry, userId: UserId, mirroredAt: string): MirrorRow {
+  return {
+    user_id: userId,
+    server_id: e.id,
+    activity_scoped_id: e.activity_id,
+    activity_snapshot: {
+      name: e.activity_name ?? "Tracking",
+      icon: e.activity_icon ?? null,
+      icon_color: e.activity_icon_color ?? null,
+    },
+    start_time: e.start_time,
+    today_start_time: e.today_start_time ?? null,
+    origin: "server",
+    tags: e.tags ?? [],
+    tags_kept_with_activity: e.tags_kept_with_activity ?? false,
+    note: e.note ?? "",
+    note_kept_with_activity: e.note_kept_with_activity ?? false,
+    mirrored_at: mirroredAt,
+  };
+}
+
 export function mirrorRowToEntry(row: MirrorRow): TimeEntry {
   const id = row.server_id ?? (row.activity_scoped_id > 0 ? -row.activity_scoped_id : -1);
   return {
@@ -422,24 +443,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
   async function rewriteMirrorFromService(entries: ReadonlyArray<TimeEntry>, userId: UserId): Promise<void> {
     const known = entries.filter((e) => e.is_active === true && !e.end_time && e.id > 0);
     const nowIso = new Date().toISOString();
-    const serverRows: MirrorRow[] = known.map((e) => ({
-      user_id: userId,
-      server_id: e.id,
-      activity_scoped_id: e.activity_id,
-      activity_snapshot: {
-        name: e.activity_name ?? "Tracking",
-        icon: e.activity_icon ?? null,
-        icon_color: e.activity_icon_color ?? null,
-      },
-      start_time: e.start_time,
-      today_start_time: e.today_start_time ?? null,
-      origin: "server",
-      tags: e.tags ?? [],
-      tags_kept_with_activity: e.tags_kept_with_activity ?? false,
-      note: e.note ?? "",
-      note_kept_with_activity: e.note_kept_with_activity ?? false,
-      mirrored_at: nowIso,
-    }));
+    const serverRows = known.map((e) => serverRow(e, userId, nowIso));
     const temporary = new Set(entries.filter((e) => e.id <= 0).map((e) => e.activity_id));
     const open = new Set((await pendingOpenSegments(userId)).map((s) => s.activity_scoped_id));
     const localKept = (await mirrorOf(userId)).filter(
@@ -450,6 +454,30 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
         !known.some((e) => e.activity_id === r.activity_scoped_id),
     );
     await writeMirrorOf(userId, [...serverRows, ...localKept]);
+  }
+
+  /**
+   * Follows a change the service has just confirmed, inside the queue task that sent it, so that a
+   * change recorded offline right after it (the next task) starts from what the service now runs.
+   * `started`: the entry that runs now, alone (everything else stopped) or beside the others, after
+   * leaving `left`; `stopped`: the activity stopped, or null for the service's current entry.
+   */
+  async function followService(
+    userId: UserId,
+    change: { started: TimeEntry | null; alone: boolean; left?: number | null } | { stopped: number | null },
+  ): Promise<void> {
+    const rows = await mirrorOf(userId);
+    if ("stopped" in change) {
+      const gone = change.stopped ?? newest(rows)?.activity_scoped_id;
+      await writeMirrorOf(userId, rows.filter((r) => r.activity_scoped_id !== gone));
+      return;
+    }
+    const e = change.started;
+    if (!e || e.id <= 0 || e.end_time) return;
+    const others = change.alone
+      ? []
+      : rows.filter((r) => r.activity_scoped_id !== e.activity_id && r.activity_scoped_id !== change.left);
+    await writeMirrorOf(userId, [...others, serverRow(e, userId, new Date().toISOString())]);
   }
 
   /**
@@ -487,6 +515,8 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
     readRunningMirror,
     writeRunningMirror,
     materialiseMirror: (userId: UserId) => lock(async () => void (await materialiseMirror(userId))),
+    followService: (userId: UserId, change: Parameters<typeof followService>[1]) =>
+      lock(() => followService(userId, change)).catch(() => undefined),
     markOfflineSince,
     recordOfflineStart: (
       activityId: number,

@@ -115,13 +115,13 @@ describe("upload", () => {
       await realPut(segment("open", 1, 1, 0, 30)); // the other window stops the activity meanwhile
       // from the answer on, the page ends at its first write: later writes never happen
       vi.spyOn(offlineDb, "putSegment").mockImplementation(async (s) => {
-        if (ended) return null;
+        if (ended) return undefined;
         ended = true;
         writes.push("put");
         return realPut(s);
       });
       vi.spyOn(offlineDb, "deleteSegment").mockImplementation(async (id) => {
-        if (ended) return null;
+        if (ended) return undefined;
         ended = true;
         writes.push("delete");
         return realDelete(id);

@@ -103,6 +103,31 @@ describe("operation queue to the service", () => {
     expect(seg.end_time).toBe(at(30));
   });
 
+  it("a stop that goes offline right after an online start ends the entry that start made", async () => {
+    const { api, ops, record } = setup();
+    api.stopTracking.mockRejectedValueOnce(new NetworkFailureError("Load failed"));
+    const start = ops.startOrRecord(1, snap, 7, {}, T0); // the stop is tapped before the start's answer
+    const stop = ops.stopOrRecord(7, 1, T0 + 30000);
+    await start;
+    expect(await stop).toEqual({ entry: null, offline: true });
+    expect((await offlineDb.listSegments()).map((s) => [s.server_id, s.end_time])).toEqual([[101, at(30)]]);
+    expect(await record.readRunningMirror(7)).toEqual([]);
+  });
+
+  it("an offline switch after an online parallel start ends only the activity left", async () => {
+    const { api, ops } = setup();
+    api.switchTracking.mockRejectedValueOnce(new NetworkFailureError("Load failed"));
+    await ops.startOrRecord(1, snap, 7, { alone: false }, T0);
+    await ops.startOrRecord(2, snap, 7, { alone: false }, T0 + 1000);
+    await ops.switchOrRecord(3, snap, 7, 1, T0 + 30000);
+    const segs = (await offlineDb.listSegments()).map((s) => [s.activity_scoped_id, s.server_id, s.end_time]);
+    expect(segs.sort()).toEqual([
+      [1, 101, at(30)],
+      [2, 102, null],
+      [3, null, null],
+    ]);
+  });
+
   it("a network failure records offline with the time of the tap", async () => {
     const { api, connectivity, ops } = setup();
     api.startTracking.mockRejectedValueOnce(new TypeError("Failed to fetch"));

@@ -135,7 +135,9 @@ export function createTrackingOperations(deps: OperationsDeps) {
       });
       if (!(await serviceIsNext(userId))) return offline();
       try {
-        return { entry: await api.startTracking(activityId), offline: false };
+        const entry = await api.startTracking(activityId);
+        await record.followService(userId, { started: entry, alone });
+        return { entry, offline: false };
       } catch (failure) {
         if (!isNetworkFailure(failure, !connectivity.isOnline())) throw failure;
         const done = await appliedAfterFailure(failure, (running) => runsOf(running, activityId) ?? null);
@@ -165,7 +167,9 @@ export function createTrackingOperations(deps: OperationsDeps) {
       if (!(await serviceIsNext(userId))) return offline();
       try {
         const answer = await api.switchTracking(activityId, from ?? undefined);
-        return { entry: answer?.new_entry ?? null, offline: false };
+        const entry = answer?.new_entry ?? null;
+        await record.followService(userId, { started: entry, alone: from == null, left: from });
+        return { entry, offline: false };
       } catch (failure) {
         if (!isNetworkFailure(failure, !connectivity.isOnline())) throw failure;
         const done = await appliedAfterFailure(failure, (running) => {
@@ -188,9 +192,13 @@ export function createTrackingOperations(deps: OperationsDeps) {
       if (!(await serviceIsNext(userId))) return offline();
       try {
         await api.stopTracking(activityId ?? undefined);
+        await record.followService(userId, { stopped: activityId ?? null });
         return { entry: null, offline: false };
       } catch (failure) {
-        if (statusOf(failure) === 404) return { entry: null, offline: false };
+        if (statusOf(failure) === 404) {
+          await record.followService(userId, { stopped: activityId ?? null });
+          return { entry: null, offline: false };
+        }
         if (!isNetworkFailure(failure, !connectivity.isOnline())) throw failure;
         const done = await appliedAfterFailure(failure, (running) => {
           if (activityId != null) return runsOf(running, activityId) ? null : true;
