@@ -142,7 +142,7 @@ describe("operation queue to the service", () => {
     { name: "start not applied", op: "start", running: [], offline: true, segments: [3] },
     { name: "applied stop", op: "stop", running: [], offline: false, segments: [] },
   ])("after a time-out the running list decides: $name", async ({ op, running, offline, segments }) => {
-    const { api, ops } = setup();
+    const { api, ops, record } = setup();
     const timeout = new Error("Request timeout: time-tracking/x/");
     api.startTracking.mockRejectedValueOnce(timeout);
     api.stopTracking.mockRejectedValueOnce(timeout);
@@ -151,6 +151,9 @@ describe("operation queue to the service", () => {
     expect(result.offline).toBe(offline);
     if (op === "start" && !offline) expect(result.entry?.id).toBe(55);
     expect(await openSegments()).toEqual(segments);
+    // what the service did apply is what the next offline change starts from
+    const mirror = (await record.readRunningMirror(7)).map((r) => r.server_id);
+    expect(mirror).toEqual(op === "start" && !offline ? [55] : []);
   });
 
   it("a time-out followed by an unreachable service records offline", async () => {

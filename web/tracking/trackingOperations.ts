@@ -141,7 +141,9 @@ export function createTrackingOperations(deps: OperationsDeps) {
       } catch (failure) {
         if (!isNetworkFailure(failure, !connectivity.isOnline())) throw failure;
         const done = await appliedAfterFailure(failure, (running) => runsOf(running, activityId) ?? null);
-        return done ? { entry: done.entry, offline: false } : offline();
+        if (!done) return offline();
+        await record.followService(userId, { started: done.entry, alone });
+        return { entry: done.entry, offline: false };
       }
     });
   }
@@ -178,7 +180,9 @@ export function createTrackingOperations(deps: OperationsDeps) {
           const leftRuns = from != null ? !!runsOf(running, from) : running.some((e) => e.activity_id !== activityId);
           return leftRuns ? null : target;
         });
-        return done ? { entry: done.entry, offline: false } : offline();
+        if (!done) return offline();
+        await record.followService(userId, { started: done.entry, alone: from == null, left: from });
+        return { entry: done.entry, offline: false };
       }
     });
   }
@@ -204,7 +208,9 @@ export function createTrackingOperations(deps: OperationsDeps) {
           if (activityId != null) return runsOf(running, activityId) ? null : true;
           return running.length === 0 ? true : null;
         });
-        return done ? { entry: null, offline: false } : offline();
+        if (!done) return offline();
+        await record.followService(userId, { stopped: activityId ?? null });
+        return { entry: null, offline: false };
       }
     });
   }
