@@ -138,10 +138,10 @@ describe("operation queue to the service", () => {
   });
 
   it.each([
-    { name: "applied start", op: "start", running: [entry(55, 3, 0)], offline: false, segments: [] },
-    { name: "start not applied", op: "start", running: [], offline: true, segments: [3] },
-    { name: "applied stop", op: "stop", running: [], offline: false, segments: [] },
-  ])("after a time-out the running list decides: $name", async ({ op, running, offline, segments }) => {
+    { name: "applied start", op: "start", running: [entry(55, 3, 0)], offline: false, segments: [], mirror: [55] },
+    { name: "start not applied", op: "start", running: [], offline: true, segments: [3], mirror: [null] },
+    { name: "applied stop", op: "stop", running: [], offline: false, segments: [], mirror: [] },
+  ])("after a time-out the running list decides: $name", async ({ op, running, offline, segments, mirror }) => {
     const { api, ops, record } = setup();
     const timeout = new Error("Request timeout: time-tracking/x/");
     api.startTracking.mockRejectedValueOnce(timeout);
@@ -152,8 +152,7 @@ describe("operation queue to the service", () => {
     if (op === "start" && !offline) expect(result.entry?.id).toBe(55);
     expect(await openSegments()).toEqual(segments);
     // what the service did apply is what the next offline change starts from
-    const mirror = (await record.readRunningMirror(7)).map((r) => r.server_id);
-    expect(mirror).toEqual(op === "start" && !offline ? [55] : []);
+    expect((await record.readRunningMirror(7)).map((r) => r.server_id)).toEqual(mirror);
   });
 
   it("a time-out followed by an unreachable service records offline", async () => {
