@@ -223,10 +223,12 @@ export function TrackPage() {
   const [deleting, setDeleting] = useState<Activity | null>(null);
   useScrollMemory("tiles", activities.length > 0);
   // The menu is given the store's record, not the one rewritten for a period.
-  const storeRecords = useMemo(() => new Map(activities.map((a) => [a.id, a])), [activities]);
+  // Kept stable, so a change of one activity repaints only its own tile.
+  const storeRecords = useRef(new Map<number, Activity>());
+  storeRecords.current = useMemo(() => new Map(activities.map((a) => [a.id, a])), [activities]);
   const renderOptions = useCallback(
-    (shownRecord: Activity) => <ActivityOptionsMenu activity={storeRecords.get(shownRecord.id) ?? shownRecord} onDelete={setDeleting} />,
-    [storeRecords],
+    (shownRecord: Activity) => <ActivityOptionsMenu activity={storeRecords.current.get(shownRecord.id) ?? shownRecord} onDelete={setDeleting} />,
+    [],
   );
   const { areas } = useAreas();
   const wide = useMinWidth(1024);
