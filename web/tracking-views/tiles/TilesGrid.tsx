@@ -199,12 +199,17 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
     for (const e of runningEntries) if (!map.has(e.activity_id)) map.set(e.activity_id, e);
     return map;
   }, [runningEntries]);
+  // The same colours keep the same array, so unchanged tiles are not drawn again.
+  const previousColours = useRef(new Map<number, string[]>());
   const discColours = useMemo(() => {
     const map = new Map<number, string[]>();
     for (const a of trackable) {
       const shares = useAreas ? entityPalette.categoryColours(a.assignments, categories) : [];
-      map.set(a.id, entityPalette.displayColours(shares, a));
+      const colours = entityPalette.displayColours(shares, a);
+      const before = previousColours.current.get(a.id);
+      map.set(a.id, before && before.join() === colours.join() ? before : colours);
     }
+    previousColours.current = map;
     return map;
   }, [trackable, categories, useAreas]);
 
