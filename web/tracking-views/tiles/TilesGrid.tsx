@@ -143,7 +143,23 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
   const [local, setLocal] = useState<TilePosition[]>(storePositions);
   useEffect(() => setLocal(storePositions), [storePositions]);
 
-  const trackable = useMemo(() => activities.filter((a) => a.trackable !== false), [activities]);
+  // A refetched list brings new records for every activity; equal ones keep the old record, so
+  // only the tiles whose activity really changed are drawn again.
+  const previousRecords = useRef(new Map<number, { record: Activity; text: string }>());
+  const trackable = useMemo(() => {
+    const next = new Map<number, { record: Activity; text: string }>();
+    const list = activities
+      .filter((a) => a.trackable !== false)
+      .map((a) => {
+        const text = JSON.stringify(a);
+        const before = previousRecords.current.get(a.id);
+        const record = before && before.text === text ? before.record : a;
+        next.set(a.id, { record, text });
+        return record;
+      });
+    previousRecords.current = next;
+    return list;
+  }, [activities]);
   const trackableIds = useMemo(() => trackable.map((a) => a.id), [trackable]);
 
   const queue = useMemo(() => createTileSaveQueue((positions) => dataStore.saveTilePositions(positions)), []);
@@ -193,7 +209,7 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
     [placed, cols, fullscreen, windowHeight, t],
   );
 
-  const byId = useMemo(() => new Map(activities.map((a) => [a.id, a])), [activities]);
+  const byId = useMemo(() => new Map(trackable.map((a) => [a.id, a])), [trackable]);
   const runningOf = useMemo(() => {
     const map = new Map<number, TimeEntry>();
     for (const e of runningEntries) if (!map.has(e.activity_id)) map.set(e.activity_id, e);
