@@ -90,7 +90,8 @@ export interface ActivityTileProps {
   dropTarget?: boolean;
   shift?: { x: number; y: number } | null;
   pressRing?: boolean;
-  options?: ReactNode;
+  /** The options menu of the tile, drawn by the page; kept stable so the tile stays memoised. */
+  renderOptions?: (activity: Activity) => ReactNode;
   onClick?: MouseEventHandler<HTMLDivElement>;
   onTouchStart?: TouchEventHandler<HTMLDivElement>;
   onTouchMove?: TouchEventHandler<HTMLDivElement>;
@@ -240,7 +241,7 @@ function ActivityTileView(props: ActivityTileProps) {
           />
         </svg>
       )}
-      {props.options}
+      {props.renderOptions?.(activity)}
     </div>
   );
 }

@@ -94,14 +94,13 @@ function useMeasuredWidth(ref: React.RefObject<HTMLElement | null>, enabled: boo
   return width;
 }
 
-type TileCellProps = Omit<ActivityTileProps, "options" | "style" | "dragProps"> & {
+type TileCellProps = Omit<ActivityTileProps, "style" | "dragProps"> & {
   left: number;
   top: number;
-  renderOptions?: (activity: Activity) => ReactNode;
 };
 
 /** A tile at its place on the grid, draggable; memoised so a tap repaints only the tiles it changes. */
-const TileCell = memo(function TileCell({ left, top, renderOptions, ...tile }: TileCellProps) {
+const TileCell = memo(function TileCell({ left, top, ...tile }: TileCellProps) {
   const { setNodeRef, listeners } = useDraggable({ id: tile.activity.id });
   return (
     <div
@@ -110,7 +109,7 @@ const TileCell = memo(function TileCell({ left, top, renderOptions, ...tile }: T
       className="absolute touch-manipulation"
       style={{ left, top, width: tile.tileSize, height: tile.tileSize }}
     >
-      <ActivityTile {...tile} options={renderOptions?.(tile.activity)} />
+      <ActivityTile {...tile} />
     </div>
   );
 });
