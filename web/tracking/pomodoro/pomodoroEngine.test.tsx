@@ -269,6 +269,32 @@ describe("the engine", () => {
   });
 });
 
+describe("announcing changes", () => {
+  it("marks the first unconfirmed change with the phase the service still holds, and an end with the ended phase", () => {
+    const r = rig();
+    r.engine.startPomodoro(7);
+    expect(JSON.parse(localStorage.getItem("pomodoro_unsent_change")!)).toEqual({ held: null });
+    r.engine.pause();
+    expect(JSON.parse(localStorage.getItem("pomodoro_unsent_change")!)).toEqual({ held: null });
+    localStorage.removeItem("pomodoro_unsent_change"); // the service confirmed
+    r.engine.resume();
+    const held = JSON.parse(localStorage.getItem("pomodoro_unsent_change")!).held;
+    expect(held).toMatchObject({ phase: "focus", sessionNumber: 1, seriesNumber: 1 });
+    r.engine.exitPomodoro();
+    expect(localStorage.getItem("pomodoro_unsent_change")).toBeNull();
+    expect(JSON.parse(localStorage.getItem("pomodoro_unsent_end")!)).toEqual(held);
+    expect(r.sent.map((m) => m.active)).toEqual([true, true, true, false]);
+  });
+
+  it("stores but does not announce while a received state is applied", () => {
+    const r = rig();
+    r.engine.applyingRemote = true;
+    r.engine.startPomodoro(7);
+    expect(stored()).toMatchObject({ active: true });
+    expect(r.sent).toEqual([]);
+  });
+});
+
 describe("usePomodoro", () => {
   it("fails with its text outside the provider", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
