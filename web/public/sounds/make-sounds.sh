@@ -16,7 +16,7 @@ note() {
   for f in "$@"; do voices="$voices $wave $f"; done
   # shellcheck disable=SC2086
   sox -V1 -R -n -r 44100 -c 1 -b 16 "$work/$name.wav" synth "$length" $voices \
-    fade q 0.005 "$length" "$(echo "$length * 0.8" | bc -l)" pad "$start" 0
+    fade q 0.005 "$length" "$(awk "BEGIN { print $length * 0.8 }")" pad "$start" 0
 }
 
 # render OUT LENGTH CHANNELS NOTES...: mixes the notes, normalises, cuts to LENGTH and encodes.
