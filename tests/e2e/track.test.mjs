@@ -148,8 +148,10 @@ describe('track page', () => {
       const sound = page.waitForResponse((r) => r.url().endsWith('/sounds/achievement.mp3'));
       await page.reload();
       assert.equal((await sound).status(), 200);
-      await page.waitForTimeout(4000);
-      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('pomodoro_state')));
+      const storedState = () => page.evaluate(() => JSON.parse(localStorage.getItem('pomodoro_state')));
+      if (!prompt) await waitFor(async () => (await storedState())?.phase === 'short_break', 'the break to begin');
+      else await page.waitForTimeout(4000); // past the end (and a deferred end) with nothing to wait for
+      const stored = await storedState();
       if (prompt) {
         assert.equal(stored.phase, 'focus');
         assert.equal(stored.phaseStartTime, start, 'nothing committed while the choice waits');
