@@ -195,7 +195,9 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
     const added = missing.map((id) => ({ activityId: id, ...placed.get(id)! }));
     for (const p of added) autoPlaced.current.set(p.activityId, p);
     setLocal((prev) => [...prev, ...added]);
-    void queue.save(added);
+    // The whole arrangement goes with the new places: a service that keeps the posted list as the
+    // user's list would otherwise forget every other tile's place.
+    void queue.save(trackableIds.map((id) => ({ activityId: id, ...placed.get(id)! })));
   }, [trackableIds, storePositions, local, fromServer, queue]);
 
   // --- layout ------------------------------------------------------------------------------------------
