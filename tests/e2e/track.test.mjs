@@ -114,6 +114,17 @@ describe('track page', () => {
     const after = await moved.boundingBox();
     const again = await page.locator('[data-tile-size]').boundingBox();
     assert.ok(Math.abs(after.x - again.x) < 2 && Math.abs(after.y - (again.y + 2 * (size + 8))) < 2, 'drawn in the cell it was dropped on');
+
+    // A new activity gets a free cell of its own; every other tile keeps its place.
+    const piano = (await api('POST', 'activities/', { name: 'Piano', trackable: true })).id;
+    await page.reload();
+    await tile(page, 'Piano').waitFor();
+    const tiles = await waitFor(async () => {
+      const list = (await state()).tile_positions['1'];
+      return list.some((p) => p.activityId === piano) && list;
+    }, 'the new tile placed');
+    assert.deepEqual(tiles.find((p) => p.activityId === id), expected);
+    assert.equal(tiles.length, placed.length + 1);
   });
 
   it('the options menu deletes an activity after the confirm step and the choice of how', async () => {
