@@ -127,6 +127,23 @@ describe('track page', () => {
     assert.equal(tiles.length, placed.length + 1);
   });
 
+  it('a touch held on a tile and lifted in place opens its menu instead of moving or tapping it', async () => {
+    const { page, errors } = await trackPage();
+    const id = await activityId('Reading');
+    const box = await tile(page, 'Reading').boundingBox();
+    const point = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await page.waitForTimeout(700); // past the hold that starts a touch drag
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: point.x + 2, y: point.y + 1 }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.getByRole('menu').waitFor();
+    assert.ok(await page.getByRole('menuitem', { name: 'Statistics' }).isVisible());
+    assert.equal((await runningIds()).includes(id), false, 'the hold is no tap');
+    assert.deepEqual(errors, []);
+  });
+
   it('the options menu deletes an activity after the confirm step and the choice of how', async () => {
     const { page } = await trackPage();
     const coding = tile(page, 'Coding');

@@ -91,7 +91,9 @@ export interface ActivityTileProps {
   shift?: { x: number; y: number } | null;
   pressRing?: boolean;
   /** The options menu of the tile, drawn by the page; kept stable so the tile stays memoised. */
-  renderOptions?: (activity: Activity) => ReactNode;
+  renderOptions?: (activity: Activity, openRequest: number) => ReactNode;
+  /** Grows each time the grid asks the tile's menu to open (a touch held and lifted in place). */
+  menuRequest?: number;
   onClick?: MouseEventHandler<HTMLDivElement>;
   onTouchStart?: TouchEventHandler<HTMLDivElement>;
   onTouchMove?: TouchEventHandler<HTMLDivElement>;
@@ -241,7 +243,7 @@ function ActivityTileView(props: ActivityTileProps) {
           />
         </svg>
       )}
-      {props.renderOptions?.(activity)}
+      {props.renderOptions?.(activity, props.menuRequest ?? 0)}
     </div>
   );
 }

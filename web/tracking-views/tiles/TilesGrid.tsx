@@ -24,6 +24,7 @@ import { dataStore, useDataStore } from "@/foundation/store/dataStore";
 import { useReducedAnimations } from "@/foundation/theme/reducedAnimations";
 import { useTheme } from "@/foundation/theme/ThemeProvider";
 import { buttonVariants } from "@/foundation/ui/button";
+import { haptics } from "@/foundation/ui/haptics";
 import { useTimeTracking } from "@/tracking";
 import { ActivityIcon } from "../icons/ActivityIcon";
 import { useActivityTap } from "../track/useActivityTap";
@@ -34,6 +35,7 @@ import {
   dropTile,
   gridWidth,
   hitTest,
+  liftOpensMenu,
   logicalCell,
   logicalIndex,
   placeTiles,
@@ -53,13 +55,15 @@ export interface TilesGridProps {
   /** Width in px to lay out for; 0 measures the grid's own box. */
   availableWidth?: number;
   /** The options menu of a tile, when the page offers one. */
-  renderOptions?: (activity: Activity) => ReactNode;
+  renderOptions?: (activity: Activity, openRequest: number) => ReactNode;
 }
 
 const DRAG_DISTANCE_PX = 5;
 const TOUCH_HOLD_MS = 500;
 const TOUCH_SLOP_PX = 10;
 const PRESS_RING_AFTER_MS = 100;
+
+const isTouch = (event: Event | null): boolean => typeof TouchEvent !== "undefined" && event instanceof TouchEvent;
 
 function pointerOf(event: DragMoveEvent | DragEndEvent): { x: number; y: number } | null {
   const start = event.activatorEvent as MouseEvent | TouchEvent | null;
@@ -263,12 +267,19 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
   const onDragStart = (event: DragStartEvent) => {
     setDragId(Number(event.active.id));
     setPressRing(null);
+    if (isTouch(event.activatorEvent)) haptics.medium();
   };
   const onDragMove = (event: DragMoveEvent) => setHovered(targetAt(pointerOf(event)));
+  // A touch held until the drag began and lifted in place asks for the tile's menu.
+  const [menuRequest, setMenuRequest] = useState<{ activityId: number; n: number } | null>(null);
   const onDragEnd = (event: DragEndEvent) => {
     const target = targetAt(pointerOf(event));
     const dragged = Number(event.active.id);
     endDrag();
+    if (renderOptions && liftOpensMenu(isTouch(event.activatorEvent), event.delta)) {
+      setMenuRequest((r) => ({ activityId: dragged, n: (r?.n ?? 0) + 1 }));
+      return;
+    }
     if (target === null) return;
     const moved = dropTile(placed, dragged, target);
     if (moved.size === 0) return;
@@ -385,6 +396,7 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
                 shift={shift}
                 pressRing={pressRing === activityId}
                 renderOptions={renderOptions}
+                menuRequest={menuRequest?.activityId === activityId ? menuRequest.n : 0}
                 onClick={onClick}
                 onTouchStart={onTouchStart}
                 onTouchMove={onTouchMove}

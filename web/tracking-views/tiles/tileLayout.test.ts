@@ -3,6 +3,7 @@ import {
   drawnRows,
   dropTile,
   hitTest,
+  liftOpensMenu,
   logicalIndex,
   nextFreeCell,
   placeTiles,
@@ -85,6 +86,16 @@ describe("retries, rows and hits", () => {
     [[0], { fullscreen: true, windowHeight: 1000, tile: 100 }, { first: 0, end: 9 }],
   ])("rows of %j", (rows, opts, expected) => {
     expect(drawnRows(rows, opts)).toEqual(expected);
+  });
+
+  it.each([
+    [true, { x: 0, y: 0 }, true],
+    [true, { x: 5, y: -5 }, true],
+    [true, { x: 6, y: 0 }, false],
+    [true, { x: 0, y: -6 }, false],
+    [false, { x: 0, y: 0 }, false],
+  ])("a lift (touch %s, moved %j) opens the menu: %s", (touch, delta, expected) => {
+    expect(liftOpensMenu(touch, delta)).toBe(expected);
   });
 
   it("hit test of a centred grid", () => {

@@ -92,6 +92,12 @@ export function dropTile(tiles: readonly PlacedTile[], dragged: number, target: 
   return result;
 }
 
+/** A touch drag lifted within 5 px of where it began opens the tile's menu instead of moving it. */
+export const TOUCH_MENU_SLOP_PX = 5;
+export function liftOpensMenu(touch: boolean, delta: { x: number; y: number }): boolean {
+  return touch && Math.abs(delta.x) <= TOUCH_MENU_SLOP_PX && Math.abs(delta.y) <= TOUCH_MENU_SLOP_PX;
+}
+
 export function tileRetryDelay(n: number): number {
   return Math.min(2000 * 2 ** Math.max(0, n), 30000);
 }

@@ -227,7 +227,9 @@ export function TrackPage() {
   const storeRecords = useRef(new Map<number, Activity>());
   storeRecords.current = useMemo(() => new Map(activities.map((a) => [a.id, a])), [activities]);
   const renderOptions = useCallback(
-    (shownRecord: Activity) => <ActivityOptionsMenu activity={storeRecords.current.get(shownRecord.id) ?? shownRecord} onDelete={setDeleting} />,
+    (shownRecord: Activity, openRequest: number) => (
+      <ActivityOptionsMenu activity={storeRecords.current.get(shownRecord.id) ?? shownRecord} openRequest={openRequest} onDelete={setDeleting} />
+    ),
     [],
   );
   const { areas } = useAreas();

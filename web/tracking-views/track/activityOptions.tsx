@@ -1,6 +1,6 @@
 "use client";
 // The options of one activity (a small menu on its tile) and the two-step delete dialog.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useRouter } from "next/navigation";
 import { BarChart3, MoreVertical, Trash2 } from "lucide-react";
 import type { Activity } from "@/foundation/api/records";
@@ -31,10 +31,19 @@ export function statisticsHref(activity: Activity, from: string): string {
   return `/statistics/details?${query.toString()}`;
 }
 
-export function ActivityOptionsMenu({ activity, className, ...callbacks }: ActivityOptionsCallbacks & { activity: Activity; className?: string }) {
+export function ActivityOptionsMenu({
+  activity,
+  className,
+  openRequest = 0,
+  ...callbacks
+}: ActivityOptionsCallbacks & { activity: Activity; className?: string; openRequest?: number }) {
   const router = useRouter();
   const online = useDisplayedOnline();
   const [open, setOpen] = useState(false);
+  // A new request (a touch held on the tile and lifted in place) opens the menu.
+  useEffect(() => {
+    if (openRequest > 0) setOpen(true);
+  }, [openRequest]);
   const item = (label: string, run: ((a: Activity) => void) | undefined, shown = true) =>
     run && shown ? (
       <DropdownMenuItem key={label} disabled={!online} title={online ? undefined : OFFLINE} onSelect={() => run(activity)}>
