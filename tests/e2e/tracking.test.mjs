@@ -54,28 +54,47 @@ describe('nothing lost', () => {
     assert.deepEqual(errors, []);
   });
 
-  it('a start whose answer is lost after the service applied it leaves one entry', async () => {
-    const { page } = await t.trackPage();
-    const since = Date.now();
-    let lost = 0;
-    await page.route('**/api/time-tracking/start/', async (route) => {
-      if (route.request().method() !== 'POST' || lost > 0) return route.continue();
-      lost += 1;
-      await route.fetch(); // the service applies the start ...
-      await route.abort('connectionreset'); // ... and its answer never arrives
+  // The service applies the start and its answer never arrives: the connection drops, or the page
+  // gives up waiting. Either way the service ends up with one running entry; after a time-out the page
+  // asks what runs before it records anything on the device.
+  for (const [how, lose, recorded] of [
+    ['the connection drops', (route) => route.abort('connectionreset'), true],
+    [
+      'the page stops waiting',
+      (route, page) =>
+        new Promise((resolve) => {
+          const gaveUp = (request) => {
+            if (request !== route.request()) return;
+            page.off('requestfailed', gaveUp);
+            resolve(route.abort().catch(() => {}));
+          };
+          page.on('requestfailed', gaveUp);
+        }),
+      false,
+    ],
+  ]) {
+    it(`a start the service applied whose answer is lost (${how}) leaves one entry`, async () => {
+      const { page } = await t.trackPage();
+      const since = Date.now();
+      let lost = null;
+      await page.route('**/api/time-tracking/start/', async (route) => {
+        if (route.request().method() !== 'POST' || lost) return route.continue();
+        lost = { done: route.fetch().then(() => lose(route, page)) };
+      });
+      await tile(page, 'Coding').click();
+      await shownRunning(page, 'Coding');
+      await waitFor(() => lost, 'the start sent');
+      await lost.done;
+      await noSegmentsLeft(page);
+      await pause(1000);
+      const coding = await t.entriesSince(since, 'Coding');
+      assert.equal(coding.length, 1, JSON.stringify(coding));
+      assert.equal(coding[0].end_time, null);
+      assert.deepEqual(await t.runningIds(), [await t.activityId('Coding')]);
+      assert.equal((await t.syncRequests()).length > 0, recorded, recorded ? 'the device held the start and uploaded it' : 'nothing recorded on the device');
+      await shownRunning(page, 'Coding');
     });
-    await tile(page, 'Coding').click();
-    await shownRunning(page, 'Coding');
-    await waitFor(() => lost === 1, 'the lost answer');
-    // Once the service answers again, whatever the device held is settled with it.
-    await noSegmentsLeft(page);
-    await pause(1000);
-    const coding = await t.entriesSince(since, 'Coding');
-    assert.equal(coding.length, 1, JSON.stringify(coding));
-    assert.equal(coding[0].end_time, null);
-    assert.deepEqual(await t.runningIds(), [await t.activityId('Coding')]);
-    await shownRunning(page, 'Coding');
-  });
+  }
 
   it('two windows of one device uploading the same offline start at once make one entry', async () => {
     const { page, context } = await t.trackPage();
