@@ -1,6 +1,6 @@
 "use client";
 // The options of one activity (a small menu on its tile) and the two-step delete dialog.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState, type PointerEvent } from "react";
 import { useRouter } from "next/navigation";
 import { BarChart3, MoreVertical, Trash2 } from "lucide-react";
 import type { Activity } from "@/foundation/api/records";
@@ -10,6 +10,7 @@ import { durationText } from "@/foundation/format";
 import { descendantCount } from "@/foundation/tree";
 import { Button } from "@/foundation/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/foundation/ui/dialog";
+import { useLongPress } from "@/foundation/ui/hooks";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/foundation/ui/dropdownMenu";
 
 export interface ActivityOptionsCallbacks {
@@ -44,6 +45,17 @@ export function ActivityOptionsMenu({
   useEffect(() => {
     if (openRequest > 0) setOpen(true);
   }, [openRequest]);
+  // On touch the menu opens on a long press; a short tap counts as a tap on the tile beneath.
+  const trigger = useRef<HTMLButtonElement | null>(null);
+  const touchPress = useLongPress(
+    () => setOpen(true),
+    () => trigger.current?.closest<HTMLElement>("[data-activity-id]")?.click(),
+  );
+  const onPointerDown = (event: PointerEvent<HTMLButtonElement>) => {
+    if (event.pointerType === "mouse") return;
+    event.preventDefault();
+    touchPress.onPointerDown(event);
+  };
   const item = (label: string, run: ((a: Activity) => void) | undefined, shown = true) =>
     run && shown ? (
       <DropdownMenuItem key={label} disabled={!online} title={online ? undefined : OFFLINE} onSelect={() => run(activity)}>
@@ -53,8 +65,13 @@ export function ActivityOptionsMenu({
   return (
     <DropdownMenu open={open} onOpenChange={setOpen}>
       <DropdownMenuTrigger
+        ref={trigger}
         aria-label="Activity options"
         data-tile-options
+        onPointerDown={onPointerDown}
+        onPointerMove={touchPress.onPointerMove}
+        onPointerUp={touchPress.onPointerUp}
+        onPointerCancel={touchPress.onPointerCancel}
         onMouseDown={stopDrag}
         onTouchStart={stopDrag}
         onClick={stopDrag}
