@@ -90,6 +90,19 @@ describe("upload", () => {
     expect(status.get()).toMatchObject({ pending: 1, syncing: false, lastSyncedCount: 1 });
   });
 
+  it("keeps an applied open segment while the running list cannot be read after the answer", async () => {
+    await offlineDb.putSegment(segment("open", 1, 1, 0, null));
+    await offlineDb.putSegment(segment("closed", 1, 2, -20, -10));
+    const { uploader, api } = setup(async () => ({ applied: ["open", "closed"], rejected: [] }));
+    api.getRunningSessions.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    expect((await uploader.syncOfflineSegments(1)).synced).toBe(true);
+    // nothing on the device names the service's entry yet: the segment is all a later offline stop can end
+    expect(await storedIds()).toEqual(["open"]);
+    expect((await uploader.syncOfflineSegments(1)).synced).toBe(true);
+    expect(api.syncOffline.mock.calls[1][0].open_segments.map((s) => s.client_id)).toEqual(["open"]);
+    expect(await storedIds()).toEqual([]);
+  });
+
   it("keeps a segment that another window changed while the upload was on its way", async () => {
     await offlineDb.putSegment(segment("open", 1, 1, 0, null));
     const { uploader } = setup(async () => {

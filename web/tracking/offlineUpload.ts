@@ -162,6 +162,10 @@ export function createOfflineUploader(deps: UploaderDeps) {
           if (applied.has(id)) appliedCount += 1;
           const now = stored.get(id);
           if (!now) continue;
+          // An open stretch the service now runs is known on this device by its segment alone until a read
+          // of the running list puts the entry's id in the mirror. Without that read it stays, so that a
+          // stop recorded offline next still ends the entry; the service answers the repeat as before.
+          if (applied.has(id) && !copy.end_time && !running) continue;
           if (sameRecord(now, copy)) {
             await db.deleteSegment(id);
             continue;
