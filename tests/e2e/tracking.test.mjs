@@ -113,6 +113,8 @@ describe('nothing lost', () => {
     await pause(1000);
     const exercise = await t.entriesSince(since, 'Exercise');
     assert.equal(exercise.length, 1, JSON.stringify(exercise));
+    // The windows take turns at the device's segments: the second finds nothing left to send.
+    assert.equal((await t.syncRequests()).length, 1, 'one upload reached the service');
     assert.equal(exercise[0].end_time, null);
     await shownRunning(second, 'Exercise');
   });
@@ -179,6 +181,37 @@ describe('nothing lost', () => {
     assert.notEqual(meetings[0].end_time, null);
     await noSegmentsLeft(page);
     await pause(500);
+    await shownRunning(page, 'Meetings', false);
+  });
+
+  it('a stop recorded on the device after the network went during the upload ends the uploaded entry at the tap', async () => {
+    const { page, context } = await t.trackPage();
+    const since = Date.now();
+    await network.lose(context);
+    await tile(page, 'Meetings').click();
+    await shownRunning(page, 'Meetings');
+    await pause(TAP_GAP_MS);
+    await t.control('POST', 'delays', { method: 'POST', path: 'time-tracking/sync-offline/', ms: 1500, times: 1 });
+    await network.regain(context);
+    await waitFor(async () => (await t.syncRequests()).length === 1, 'the upload under way');
+    // The network goes while the service takes the upload in: its answer still arrives, the read of what
+    // runs that follows it does not, and the stop is recorded on the device.
+    await network.lose(context);
+    await tile(page, 'Meetings').click();
+    await shownRunning(page, 'Meetings', false);
+    const stoppedBy = Date.now();
+    await waitFor(async () => (await t.syncRequests())[0].status === 200, 'the service to apply the upload');
+    const [held] = await waitFor(async () => {
+      const list = await deviceSegments(page);
+      return list.length === 1 && list[0].end_time !== null && list;
+    }, 'the stop held on the device');
+    await network.regain(context);
+    await noSegmentsLeft(page);
+    await waitFor(async () => (await t.runningIds()).length === 0, 'the entry stopped on the service');
+    const meetings = await t.entriesSince(since, 'Meetings');
+    assert.equal(meetings.length, 1, JSON.stringify(meetings));
+    assert.equal(meetings[0].end_time, held.end_time, 'it ends when the stop was tapped');
+    assert.ok(Date.parse(held.end_time) <= stoppedBy);
     await shownRunning(page, 'Meetings', false);
   });
 });
