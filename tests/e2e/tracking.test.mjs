@@ -28,7 +28,7 @@ describe('nothing lost', () => {
     await network.lose(context);
     await tile(page, 'Coding').click();
     await shownRunning(page, 'Coding');
-    await segmentsHeld(page, 1);
+    const [held] = await segmentsHeld(page, 1);
     // The page comes back while the service still cannot be reached: the segment and the running
     // tile stay.
     await network.regain(context);
@@ -48,6 +48,7 @@ describe('nothing lost', () => {
     }, 'the uploaded entry');
     assert.equal(coding.length, 1);
     assert.equal(coding[0].end_time, null, 'it runs on');
+    assert.equal(coding[0].start_time, held.start_time, 'from the tap');
     const applied = (await t.syncRequests()).filter((r) => r.status === 200);
     assert.equal(applied.length, 1, 'one upload carried the segment');
     await shownRunning(page, 'Coding');
@@ -255,7 +256,7 @@ describe('refusals', () => {
 describe('realtime channel', () => {
   it('a change made on another connection appears, also after the channel dropped and came back', async () => {
     const { page } = await t.trackPage();
-    await t.channelsOpen(1);
+    await waitFor(async () => (await t.channels()).length === 1, 'the realtime channel');
     // Heard on the channel, not read: the page asks for the running list only after changes of its own.
     const heard = async (change) => {
       const { requests } = await t.control('GET', 'requests');
@@ -268,14 +269,12 @@ describe('realtime channel', () => {
       await t.api('POST', 'time-tracking/start/', { activity_id: await t.activityId('Reading') });
       await shownRunning(page, 'Reading');
     });
-    const opened = async () => (await t.control('GET', 'requests?kind=websocket')).requests.length;
-    const before = await opened();
+    const dropped = new Set((await t.channels()).map((c) => c.id));
     await t.control('POST', 'ws/drop', { email: 'alex@example.com' });
-    await waitFor(
-      async () => (await opened()) > before,
-      'the channel to reconnect',
-    );
-    await t.channelsOpen(1);
+    await waitFor(async () => {
+      const open = await t.channels();
+      return open.length === 1 && !dropped.has(open[0].id);
+    }, 'the channel to reconnect');
     await heard(async () => {
       await t.api('POST', 'time-tracking/stop/', { activity_id: await t.activityId('Reading') });
       await shownRunning(page, 'Reading', false);

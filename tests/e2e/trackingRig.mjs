@@ -65,9 +65,8 @@ export function trackingRig(rig) {
     await page.getByTestId('tiles-grid').waitFor();
   }
 
-  /** Waits for the realtime channel of `count` pages to be open. */
-  const channelsOpen = (count = 1) =>
-    waitFor(async () => (await control('GET', 'ws/clients')).clients?.length >= count, 'the realtime channel');
+  /** The open realtime sockets. */
+  const channels = async () => (await control('GET', 'ws/clients')).clients;
 
   return {
     control,
@@ -79,7 +78,7 @@ export function trackingRig(rig) {
     syncRequests,
     trackPage,
     ready,
-    channelsOpen,
+    channels,
     /** The service stops answering: connections refused, sockets dropped. */
     serviceDown: () => control('POST', 'network/down', { mode: 'refuse' }),
     serviceUp: () => control('POST', 'network/up'),
