@@ -20,6 +20,20 @@ const segmentsHeld = (page, count) =>
   }, `${count} offline segment(s) on the device`);
 const noSegmentsLeft = (page) => segmentsHeld(page, 0);
 
+/** Starts `name` offline, then lets the network back with the service slow to answer the upload. */
+async function uploadingOfflineStart(name) {
+  const { page, context } = await t.trackPage();
+  const since = Date.now();
+  await network.lose(context);
+  await tile(page, name).click();
+  await shownRunning(page, name);
+  await pause(TAP_GAP_MS);
+  await t.control('POST', 'delays', { method: 'POST', path: 'time-tracking/sync-offline/', ms: 1500, times: 1 });
+  await network.regain(context);
+  await waitFor(async () => (await t.syncRequests()).length === 1, 'the upload under way');
+  return { page, context, since };
+}
+
 describe('nothing lost', () => {
   it('a start made offline survives a reload and is uploaded exactly once when the network is back', async () => {
     const { page, context, errors } = await t.trackPage();
@@ -159,15 +173,7 @@ describe('nothing lost', () => {
   });
 
   it('a stop made while the upload of its offline start is on its way ends the entry on the service', async () => {
-    const { page, context } = await t.trackPage();
-    const since = Date.now();
-    await network.lose(context);
-    await tile(page, 'Meetings').click();
-    await shownRunning(page, 'Meetings');
-    await pause(TAP_GAP_MS);
-    await t.control('POST', 'delays', { method: 'POST', path: 'time-tracking/sync-offline/', ms: 1500, times: 1 });
-    await network.regain(context);
-    await waitFor(async () => (await t.syncRequests()).length === 1, 'the upload under way');
+    const { page, context, since } = await uploadingOfflineStart('Meetings');
     await tile(page, 'Meetings').click();
     await shownRunning(page, 'Meetings', false);
     const answered = async (path) =>
@@ -186,15 +192,7 @@ describe('nothing lost', () => {
   });
 
   it('a stop recorded on the device after the network went during the upload ends the uploaded entry at the tap', async () => {
-    const { page, context } = await t.trackPage();
-    const since = Date.now();
-    await network.lose(context);
-    await tile(page, 'Meetings').click();
-    await shownRunning(page, 'Meetings');
-    await pause(TAP_GAP_MS);
-    await t.control('POST', 'delays', { method: 'POST', path: 'time-tracking/sync-offline/', ms: 1500, times: 1 });
-    await network.regain(context);
-    await waitFor(async () => (await t.syncRequests()).length === 1, 'the upload under way');
+    const { page, context, since } = await uploadingOfflineStart('Meetings');
     // The network goes while the service takes the upload in: its answer still arrives, the read of what
     // runs that follows it does not, and the stop is recorded on the device.
     await network.lose(context);
