@@ -198,6 +198,17 @@ export async function startRig() {
 }
 
 /** Waits until the location's path (and query, when given) is the expected one. */
+// Polls `check` every 100 ms until it gives a truthy value, which it returns.
+export async function waitFor(check, what, timeout = 10_000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 export async function waitForPath(page, expected, timeout = 10_000) {
   await page.waitForURL((url) => url.pathname + (expected.includes('?') ? url.search : '') === expected, { timeout });
 }

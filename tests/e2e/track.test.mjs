@@ -2,7 +2,7 @@
 // keeps its place over a reload, a short pomodoro phase ends as the profile says, the sounds load.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { API_PORT, SEED_USER, signIn, useRig, waitForPath } from './harness.mjs';
+import { API_PORT, SEED_USER, signIn, useRig, waitFor, waitForPath } from './harness.mjs';
 
 const rig = useRig();
 const API = `http://127.0.0.1:${API_PORT}/api/`;
@@ -34,16 +34,6 @@ async function trackPage(profile) {
 }
 
 const tile = (page, name) => page.locator(`[role="button"][title="${name}"]`);
-
-async function waitFor(check, what, timeout = 10_000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 describe('track page', () => {
   it('a tap starts the activity with a ticking clock and the service holds it; a second tap stops it', async () => {

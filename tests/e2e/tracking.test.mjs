@@ -3,8 +3,8 @@
 // realtime channel. Every case asserts on the entries the service stores.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { useRig } from './harness.mjs';
-import { deviceSegments, network, pause, shownRunning, tile, trackingRig, waitFor } from './trackingRig.mjs';
+import { useRig, waitFor } from './harness.mjs';
+import { deviceSegments, network, pause, shownRunning, tile, trackingRig } from './trackingRig.mjs';
 
 const rig = useRig();
 const t = trackingRig(rig);

@@ -2,19 +2,9 @@
 // connection (a second device of the same user), the track page signed in, its tiles, the device's
 // offline segments, and the network going away and coming back.
 import assert from 'node:assert/strict';
-import { API_PORT, SEED_USER, signIn, waitForPath } from './harness.mjs';
+import { API_PORT, SEED_USER, signIn, waitFor, waitForPath } from './harness.mjs';
 
 export const API = `http://127.0.0.1:${API_PORT}/api/`;
-
-export async function waitFor(check, what, timeout = 10_000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
