@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the shell's unit and desktop tests
-# (CTest), the web UI's unit tests (Vitest), the service double's tests and the
-# browser end-to-end suites (node --test). Ends with "N passed, N failed".
+# (CTest), the web UI's import-direction check (ESLint) and unit tests
+# (Vitest), the service double's tests and the browser end-to-end suites
+# (node --test). Ends with "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -32,6 +33,10 @@ if [ -n "$total" ]; then
   f=$(awk '{print $3}' <<<"$total"); t=$(awk '{print $NF}' <<<"$total")
   add $((t - f)) "$f"
 fi
+
+# Web UI import direction (layers only point down).
+suite lint "$logs/lint.log" bash -c "cd web && npx eslint . --max-warnings=0"
+case " ${broken[*]-} " in *" lint "*) add 0 1 ;; *) add 1 0 ;; esac
 
 # Web UI unit tests.
 suite vitest "$logs/vitest.log" bash -c "cd web && NO_COLOR=1 FORCE_COLOR=0 npx vitest run --reporter=default"

@@ -27,7 +27,6 @@ export function AccountPage({ above, children, below }: { above?: ReactNode; chi
 export function AccountHeading({ title, subtitle }: { title: string; subtitle: string }) {
   return (
     <div className="flex flex-col items-center gap-2 text-center">
-      {/* eslint-disable-next-line @next/next/no-img-element */}
       <img src="/favicon.svg" alt="Logo" width={48} height={48} className="size-12" />
       <h1 className="text-2xl font-semibold">{title}</h1>
       <p className="text-sm text-muted-foreground">{subtitle}</p>

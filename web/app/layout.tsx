@@ -1,8 +1,8 @@
 import type { Metadata, Viewport } from "next";
 import type { ReactNode } from "react";
 import { fontVariables } from "@/foundation/fonts";
-import { AppProviders } from "@/foundation/frame/AppProviders";
-import { HEAD_SCRIPT } from "@/foundation/frame/headScript";
+import { AppProviders } from "@/frame/AppProviders";
+import { HEAD_SCRIPT } from "@/frame/headScript";
 import "./globals.css";
 
 export const metadata: Metadata = {

@@ -1,4 +1,4 @@
-import { RootRedirect } from "@/foundation/frame/RootRedirect";
+import { RootRedirect } from "@/frame/RootRedirect";
 
 export default function StartPage() {
   return <RootRedirect />;

@@ -62,7 +62,6 @@ describe("time zones and week start", () => {
     expect(firstDayOfWeek("de-DE")).toBe(1);
     expect(firstDayOfWeek("ar-EG")).toBe(6);
     // a web view without week information: neither the method nor the older getter gives any
-    // eslint-disable-next-line @typescript-eslint/no-explicit-any
     const proto = Intl.Locale.prototype as any;
     if (typeof proto.getWeekInfo === "function") vi.spyOn(proto, "getWeekInfo").mockReturnValue(undefined);
     if (Object.getOwnPropertyDescriptor(proto, "weekInfo")?.get) {

@@ -24,7 +24,6 @@ async function freshClient() {
 }
 
 /** The error a promise rejects with (a test failure when it resolves). */
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
 async function failure(p: Promise<unknown>): Promise<any> {
   try {
     await p;

@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useLongPress } from "./hooks";
 import { haptics } from "./haptics";
 import { dragHandleProps } from "@/foundation/dragHandle";
-import { setTrackingBandFolded, flipTrackingBandFold, useTrackingBandFolded, BAND_FOLDED_EVENT } from "@/foundation/frame/trackingBandFold";
+import { setTrackingBandFolded, flipTrackingBandFold, useTrackingBandFolded, BAND_FOLDED_EVENT } from "@/foundation/trackingBandFold";
 
 describe("long press", () => {
   beforeEach(() => vi.useFakeTimers());

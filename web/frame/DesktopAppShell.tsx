@@ -3,7 +3,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { usePathname } from "next/navigation";
 import { useAuth } from "@/foundation/session/auth";
-import { useIsDesktopApp } from "./flags";
+import { useIsDesktopApp } from "@/foundation/flags";
 
 export const SIDEBAR_WIDTH_PX = 56;
 

@@ -85,7 +85,6 @@ export function DesktopSidebar() {
         className="fixed inset-y-0 left-0 z-40 flex w-14 flex-col items-center gap-1 border-r border-border bg-card py-3"
       >
         <Link href="/track" aria-label="Quenlo" className="mb-3 flex size-10 items-center justify-center">
-          {/* eslint-disable-next-line @next/next/no-img-element */}
           <img src="/favicon.svg" alt="" width={28} height={28} className="size-7" />
         </Link>
 
