@@ -15,7 +15,6 @@ export function Wordmark({ className }: { className?: string }) {
 
 export function Logo({ size = 36, alt }: { size?: number; alt: string }) {
   // A plain image: the logo is a static file and needs no optimisation.
-  // eslint-disable-next-line @next/next/no-img-element
   return <img src="/favicon.svg" alt={alt} width={size} height={size} className="shrink-0" />;
 }
 

@@ -59,7 +59,6 @@ export function LandingFooter() {
           <div className="mt-3 flex flex-wrap items-center gap-3">
             {badges.map((badge) => (
               <SiteLink key={badge.src} href={badge.href}>
-                {/* eslint-disable-next-line @next/next/no-img-element */}
                 <img src={badge.src} alt={badge.alt} style={{ height: badge.height, margin: badge.margin, width: "auto" }} />
               </SiteLink>
             ))}
