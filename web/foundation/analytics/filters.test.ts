@@ -33,20 +33,23 @@ describe("scrubUrl", () => {
 });
 
 describe("scrubEvent", () => {
-  it("cleans every address-like property at any depth, and leaves the rest", () => {
+  it("cleans every address-like property and the secrets in page texts at any depth, and leaves the rest", () => {
     const event: OutgoingEvent = {
       event: "$autocapture",
       properties: {
         $current_url: "quenlo://localhost/watch?code=SECRET",
         $referrer: "quenlo://localhost/reset-password/tok123",
         $pathname: "/verify-email/tok456",
-        $elements_chain: 'a:href="/oauth/authorize?state=s"nth-child="1"',
+        $elements_chain: 'a:href="/oauth/authorize?state=s"nth-child="1";span:text="alex@example.com"',
         $elements: [{ tag_name: "a", attr__href: "/watch?code=SECRET", $el_text: "Open" }],
-        $snapshot_data: [{ type: 4, data: { href: "quenlo://localhost/watch?code=SECRET", width: 1 } }],
+        $snapshot_data: [
+          { type: 4, data: { href: "quenlo://localhost/watch?code=SECRET", width: 1 } },
+          { type: 2, data: { node: { childNodes: [{ type: 3, textContent: `Your token ${"qn_" + "a".repeat(43)} for sam.lee+x@mail.example.org` }] } } },
+        ],
         $el_text: "/watch?code=kept-as-text",
         count: 3,
       },
-      $set: { $current_url: "/oauth/authorize?client_id=c" },
+      $set: { $current_url: "/oauth/authorize?client_id=c", email: "alex@example.com" },
       $set_once: { $initial_referrer: "https://example.org/path?utm=1" },
     };
     expect(scrubEvent(event)).toEqual({
@@ -55,13 +58,16 @@ describe("scrubEvent", () => {
         $current_url: "quenlo://localhost/watch",
         $referrer: "quenlo://localhost/reset-password/:token",
         $pathname: "/verify-email/:token",
-        $elements_chain: 'a:href="/oauth/authorize"nth-child="1"',
+        $elements_chain: 'a:href="/oauth/authorize"nth-child="1";span:text="[email]"',
         $elements: [{ tag_name: "a", attr__href: "/watch", $el_text: "Open" }],
-        $snapshot_data: [{ type: 4, data: { href: "quenlo://localhost/watch", width: 1 } }],
+        $snapshot_data: [
+          { type: 4, data: { href: "quenlo://localhost/watch", width: 1 } },
+          { type: 2, data: { node: { childNodes: [{ type: 3, textContent: "Your token [token] for [email]" }] } } },
+        ],
         $el_text: "/watch?code=kept-as-text",
         count: 3,
       },
-      $set: { $current_url: "/oauth/authorize" },
+      $set: { $current_url: "/oauth/authorize", email: "alex@example.com" },
       $set_once: { $initial_referrer: "https://example.org/path" },
     });
     expect(event.properties.$current_url).toBe("quenlo://localhost/watch?code=SECRET");

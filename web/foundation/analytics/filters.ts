@@ -57,12 +57,30 @@ export function scrubUrl(text: string): string {
 }
 
 const urlKey = /(url|referrer|referer|href|pathname)$/i;
+// Texts of the page as automatic capture and recordings take them (a clicked element's text, the
+// text nodes of a recording).
+const pageTextKey = /^(\$el_text|textContent)$/;
+const emailAddress = /[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,}/gi;
+const accessToken = /\b[a-z]{2}_[A-Za-z0-9_-]{43}\b/g;
+
+/**
+ * Page text with e-mail addresses and access-token values blanked: the last guard behind the
+ * no-capture class, for a secret shown somewhere nobody marked.
+ */
+export function scrubText(text: string): string {
+  return text.replace(emailAddress, "[email]").replace(accessToken, "[token]");
+}
 
 // Walks objects and lists, rewriting every text held under an address-like key. Recordings hold the
 // page's links and location under "href" at any depth, so the walk goes all the way down.
 function scrubValue(value: unknown, key: string): unknown {
   if (typeof value === "string") {
-    if (key === "$elements_chain") return value.replace(/(href=")([^"]*)(")/g, (_m, a, url, b) => a + scrubUrl(url) + b);
+    if (key === "$elements_chain") {
+      return value
+        .replace(/(href=")([^"]*)(")/g, (_m, a, url, b) => a + scrubUrl(url) + b)
+        .replace(/(text=")([^"]*)(")/g, (_m, a, text, b) => a + scrubText(text) + b);
+    }
+    if (pageTextKey.test(key)) return scrubText(value);
     return urlKey.test(key) ? scrubUrl(value) : value;
   }
   if (Array.isArray(value)) {
@@ -96,7 +114,7 @@ export interface OutgoingEvent {
   [key: string]: unknown;
 }
 
-/** The event with every address in its properties scrubbed. */
+/** The event with every address, and the secrets in page texts, scrubbed from its properties. */
 export function scrubEvent<E extends OutgoingEvent>(event: E): E {
   const out = { ...event, properties: scrubValue(event.properties, "") as Record<string, unknown> };
   if (event.$set) out.$set = scrubValue(event.$set, "") as Record<string, unknown>;
