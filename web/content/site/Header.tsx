@@ -99,7 +99,7 @@ function SideSheet({ open, onOpenChange }: { open: boolean; onOpenChange: (open:
         <DialogOverlay className="bg-black/40" />
         <DialogPrimitive.Content
           data-slot="side-sheet"
-          className="fixed inset-y-0 right-0 z-50 flex w-72 max-w-[85vw] flex-col gap-4 border-l border-border bg-background p-5 shadow-lg"
+          className="fixed inset-y-0 right-0 z-50 flex w-72 max-w-[85vw] flex-col gap-4 border-l border-border bg-background p-5 shadow-lg motion-safe:animate-[qn-sheet-in_200ms_ease-out]"
         >
         <div className="flex items-center justify-between">
           <DialogTitle>Menu</DialogTitle>
