@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { NotFoundPage, notFoundTitle } from "@/content";
+import { NotFoundPage, notFoundTitle } from "@/content/pages";
 
 export const metadata: Metadata = { title: notFoundTitle };
 

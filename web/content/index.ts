@@ -1,19 +1,9 @@
-// The content pages and the shared site parts.
+// What other features use of the content pages: the shared site header and footer, the watch
+// platforms, document dates and the landing kit. The routes take the pages from ./pages.ts, so a
+// feature that shows the header does not pull the pages' prose into its bundle.
 export { Header, headerState, type HeaderState } from "./site/Header";
 export { LandingFooter } from "./site/LandingFooter";
 export { watchPlatforms, type WatchPlatform } from "./site/watchPlatforms";
 export { landingKit } from "./kit/landingKit";
 export { formatDocumentDate } from "./parts/documentDate";
 export { DocumentDate } from "./parts/DocumentDate";
-export { AnalyticsOptOut } from "./parts/AnalyticsOptOut";
-export { CopyAppId } from "./parts/CopyAppId";
-export { LostTimer } from "./parts/LostTimer";
-export { NotFoundPage } from "./pages/NotFoundPage";
-export { TermsPage, PrivacyPage } from "./pages/legalPages";
-export { RoadmapPage } from "./pages/RoadmapPage";
-export { ContactsPage } from "./pages/ContactsPage";
-export { McpPage } from "./pages/McpPage";
-export { ApiOverviewPage } from "./pages/ApiOverviewPage";
-export { WatchPage } from "./pages/WatchPage";
-export { ApiReferencePage } from "./api/ApiReferencePage";
-export { contentRoutes, notFoundTitle, titleOf } from "./routes";

@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { WatchPage, titleOf } from "@/content";
+import { WatchPage, titleOf } from "@/content/pages";
 
 export const metadata: Metadata = { title: titleOf("/apple-watch") };
 

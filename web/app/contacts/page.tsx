@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { ContactsPage, titleOf } from "@/content";
+import { ContactsPage, titleOf } from "@/content/pages";
 
 export const metadata: Metadata = { title: titleOf("/contacts") };
 

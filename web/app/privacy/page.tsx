@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { PrivacyPage, titleOf } from "@/content";
+import { PrivacyPage, titleOf } from "@/content/pages";
 
 export const metadata: Metadata = { title: titleOf("/privacy") };
 

@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { RoadmapPage, titleOf } from "@/content";
+import { RoadmapPage, titleOf } from "@/content/pages";
 
 export const metadata: Metadata = { title: titleOf("/roadmap") };
 

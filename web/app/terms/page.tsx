@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { TermsPage, titleOf } from "@/content";
+import { TermsPage, titleOf } from "@/content/pages";
 
 export const metadata: Metadata = { title: titleOf("/terms") };
 

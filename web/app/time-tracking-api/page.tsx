@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { ApiOverviewPage, titleOf } from "@/content";
+import { ApiOverviewPage, titleOf } from "@/content/pages";
 
 export const metadata: Metadata = { title: titleOf("/time-tracking-api") };
 
