@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { NotFoundPage, notFoundTitle } from "@/content/pages";
+import { NotFoundPage, notFoundTitle } from "@/content/routePages";
 
 export const metadata: Metadata = { title: notFoundTitle };
 

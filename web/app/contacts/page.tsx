@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { ContactsPage, titleOf } from "@/content/pages";
+import { ContactsPage, titleOf } from "@/content/routePages";
 
 export const metadata: Metadata = { title: titleOf("/contacts") };
 

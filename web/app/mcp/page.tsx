@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { McpPage, titleOf } from "@/content/pages";
+import { McpPage, titleOf } from "@/content/routePages";
 
 export const metadata: Metadata = { title: titleOf("/mcp") };
 

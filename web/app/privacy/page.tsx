@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { PrivacyPage, titleOf } from "@/content/pages";
+import { PrivacyPage, titleOf } from "@/content/routePages";
 
 export const metadata: Metadata = { title: titleOf("/privacy") };
 

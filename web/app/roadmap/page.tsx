@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { RoadmapPage, titleOf } from "@/content/pages";
+import { RoadmapPage, titleOf } from "@/content/routePages";
 
 export const metadata: Metadata = { title: titleOf("/roadmap") };
 

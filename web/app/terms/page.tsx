@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { TermsPage, titleOf } from "@/content/pages";
+import { TermsPage, titleOf } from "@/content/routePages";
 
 export const metadata: Metadata = { title: titleOf("/terms") };
 

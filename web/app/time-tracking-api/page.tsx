@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { ApiOverviewPage, titleOf } from "@/content/pages";
+import { ApiOverviewPage, titleOf } from "@/content/routePages";
 
 export const metadata: Metadata = { title: titleOf("/time-tracking-api") };
 

@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { WatchPage, titleOf } from "@/content/pages";
+import { WatchPage, titleOf } from "@/content/routePages";
 
 export const metadata: Metadata = { title: titleOf("/wear-os") };
 

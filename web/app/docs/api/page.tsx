@@ -1,5 +1,5 @@
 import type { Metadata } from "next";
-import { ApiReferencePage, titleOf } from "@/content/pages";
+import { ApiReferencePage, titleOf } from "@/content/routePages";
 
 export const metadata: Metadata = { title: titleOf("/docs/api") };
 
