@@ -70,10 +70,10 @@ describe('nothing lost', () => {
   });
 
   // The service applies the start and its answer never arrives: the connection drops, or the page
-  // gives up waiting. Either way the service ends up with one running entry; after a time-out the page
-  // asks what runs before it records anything on the device.
-  for (const [how, lose, recorded] of [
-    ['the connection drops', (route) => route.abort('connectionreset'), true],
+  // gives up waiting. Either way the page asks what runs before it records anything on the device, and
+  // the service ends up with one running entry.
+  for (const [how, lose] of [
+    ['the connection drops', (route) => route.abort('connectionreset')],
     [
       'the page stops waiting',
       (route, page) =>
@@ -85,7 +85,6 @@ describe('nothing lost', () => {
           };
           page.on('requestfailed', gaveUp);
         }),
-      false,
     ],
   ]) {
     it(`a start the service applied whose answer is lost (${how}) leaves one entry`, async () => {
@@ -106,7 +105,7 @@ describe('nothing lost', () => {
       assert.equal(coding.length, 1, JSON.stringify(coding));
       assert.equal(coding[0].end_time, null);
       assert.deepEqual(await t.runningIds(), [await t.activityId('Coding')]);
-      assert.equal((await t.syncRequests()).length > 0, recorded, recorded ? 'the device held the start and uploaded it' : 'nothing recorded on the device');
+      assert.deepEqual(await t.syncRequests(), [], 'nothing recorded on the device');
       await shownRunning(page, 'Coding');
     });
   }
@@ -269,10 +268,16 @@ describe('realtime channel', () => {
     });
     const dropped = new Set((await t.channels()).map((c) => c.id));
     await t.control('POST', 'ws/drop', { email: 'alex@example.com' });
+    const { last_seq: beforeDrop } = await t.control('GET', 'requests');
     await waitFor(async () => {
       const open = await t.channels();
       return open.length === 1 && !dropped.has(open[0].id);
     }, 'the channel to reconnect');
+    // once back, the page reads what it may have missed meanwhile, once
+    await waitFor(
+      async () => (await t.control('GET', `requests?path=time-tracking/running/&method=GET&since=${beforeDrop}`)).requests.length === 1,
+      'one read after the reconnect',
+    );
     await heard(async () => {
       await t.api('POST', 'time-tracking/stop/', { activity_id: await t.activityId('Reading') });
       await shownRunning(page, 'Reading', false);

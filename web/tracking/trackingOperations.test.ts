@@ -5,7 +5,7 @@ import { createOfflineRecord } from "./offlineRecord";
 import { createOfflineSyncStatus } from "./offlineSyncStatus";
 import { createOfflineUploader } from "./offlineUpload";
 import { createOperationQueue } from "./operationQueue";
-import { createTrackingOperations, isNetworkFailure, isTimeout } from "./trackingOperations";
+import { createTrackingOperations, isNetworkFailure } from "./trackingOperations";
 import { at, entry, T0 } from "./testSupport";
 import type { TimeEntry } from "./types";
 
@@ -106,6 +106,7 @@ describe("operation queue to the service", () => {
   it("a stop that goes offline right after an online start ends the entry that start made", async () => {
     const { api, ops, record } = setup();
     api.stopTracking.mockRejectedValueOnce(new NetworkFailureError("Load failed"));
+    api.getRunningSessions.mockRejectedValueOnce(new NetworkFailureError("Load failed"));
     const start = ops.startOrRecord(1, snap, 7, {}, T0); // the stop is tapped before the start's answer
     const stop = ops.stopOrRecord(7, 1, T0 + 30000);
     await start;
@@ -131,28 +132,66 @@ describe("operation queue to the service", () => {
   it("a network failure records offline with the time of the tap", async () => {
     const { api, connectivity, ops } = setup();
     api.startTracking.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    api.getRunningSessions.mockRejectedValueOnce(new TypeError("Failed to fetch"));
     const result = await ops.startOrRecord(3, snap, 7, {}, T0 + 5000);
     expect(result).toMatchObject({ offline: true, entry: { id: -3, start_time: at(5) } });
     expect(connectivity.setApiReachable).toHaveBeenCalledWith(false);
     expect(await openSegments()).toEqual([3]);
   });
 
-  it.each([
-    { name: "applied start", op: "start", running: [entry(55, 3, 0)], offline: false, segments: [], mirror: [55] },
-    { name: "start not applied", op: "start", running: [], offline: true, segments: [3], mirror: [null] },
-    { name: "applied stop", op: "stop", running: [], offline: false, segments: [], mirror: [] },
-  ])("after a time-out the running list decides: $name", async ({ op, running, offline, segments, mirror }) => {
+  // The service may apply a change whose answer never arrives: the connection drops, or the page stops
+  // waiting. Either way the running list is read before anything is recorded on the device.
+  it.each(
+    [
+      { name: "applied start", op: "start", running: [entry(55, 3, 0)], offline: false, segments: [], mirror: [55] },
+      { name: "start not applied", op: "start", running: [], offline: true, segments: [3], mirror: [null] },
+      { name: "applied switch", op: "switch", running: [entry(56, 3, 0)], offline: false, segments: [], mirror: [56] },
+      { name: "switch not applied", op: "switch", running: [entry(40, 1, -60)], offline: true, segments: [3], mirror: [null] },
+      { name: "applied stop", op: "stop", running: [], offline: false, segments: [], mirror: [] },
+    ].flatMap((c) => [
+      { ...c, lost: "a dropped connection", failure: new NetworkFailureError("Failed to fetch") },
+      { ...c, lost: "a time-out", failure: new RequestTimeoutError("time-tracking/x/") },
+    ]),
+  )("after $lost the running list decides: $name", async ({ op, running, offline, segments, mirror, failure }) => {
     const { api, ops, record } = setup();
-    const timeout = new Error("Request timeout: time-tracking/x/");
-    api.startTracking.mockRejectedValueOnce(timeout);
-    api.stopTracking.mockRejectedValueOnce(timeout);
+    api.startTracking.mockRejectedValueOnce(failure);
+    api.switchTracking.mockRejectedValueOnce(failure);
+    api.stopTracking.mockRejectedValueOnce(failure);
     api.getRunningSessions.mockResolvedValueOnce(running);
-    const result = op === "start" ? await ops.startOrRecord(3, snap, 7) : await ops.stopOrRecord(7, 3);
+    const result =
+      op === "start" ? await ops.startOrRecord(3, snap, 7) : op === "switch" ? await ops.switchOrRecord(3, snap, 7) : await ops.stopOrRecord(7, 3);
     expect(result.offline).toBe(offline);
-    if (op === "start" && !offline) expect(result.entry?.id).toBe(55);
+    if (op !== "stop" && !offline) expect(result.entry?.id).toBe(running[0].id);
     expect(await openSegments()).toEqual(segments);
     // what the service did apply is what the next offline change starts from
     expect((await record.readRunningMirror(7)).map((r) => r.server_id)).toEqual(mirror);
+  });
+
+  it("when the read fails too, a realtime message heard since the request went out names the entry the service made", async () => {
+    const { api, online, ops, record } = setup();
+    ops.heardOnChannel({ type: "tracking_started", entry: entry(54, 3, -10) }, 7); // before the request: an older start
+    const lost = new NetworkFailureError("Failed to fetch");
+    api.startTracking.mockImplementationOnce(async () => {
+      ops.heardOnChannel({ type: "tracking_started", entry: entry(70, 4, 0) }, 7); // another activity
+      ops.heardOnChannel({ type: "tracking_started", entry: entry(55, 3, 0) }, 8); // another user's window
+      throw lost;
+    });
+    api.getRunningSessions.mockRejectedValueOnce(lost);
+    expect((await ops.startOrRecord(3, snap, 7)).offline).toBe(true);
+    await offlineDb.clearSegments();
+    online.value = true;
+
+    api.startTracking.mockImplementationOnce(async () => {
+      ops.heardOnChannel({ type: "tracking_started", entry: entry(56, 3, 0) }, 7);
+      throw lost;
+    });
+    api.getRunningSessions.mockRejectedValueOnce(lost);
+    expect(await ops.startOrRecord(3, snap, 7)).toEqual({ entry: expect.objectContaining({ id: 56 }), offline: false });
+    expect(await openSegments()).toEqual([]);
+    // linked: an offline stop next ends the entry the service made, not a stretch of its own
+    await ops.stopOrRecord(7, 3, T0 + 30000);
+    expect((await offlineDb.listSegments()).map((s) => [s.server_id, s.end_time])).toEqual([[56, at(30)]]);
+    expect(await record.readRunningMirror(7)).toEqual([]);
   });
 
   it("a time-out followed by an unreachable service records offline", async () => {
@@ -217,10 +256,5 @@ describe("isNetworkFailure", () => {
     [new RequestTimeoutError("time-tracking/start/"), false, true],
   ])("%s (reported unreachable: %s) -> %s", (failure, reported, expected) => {
     expect(isNetworkFailure(failure, reported)).toBe(expected);
-  });
-
-  it("tells the client's timeout apart from other transport failures", () => {
-    expect(isTimeout(new RequestTimeoutError("x/"))).toBe(true);
-    expect(isTimeout(new NetworkFailureError("Failed to fetch"))).toBe(false);
   });
 });
