@@ -493,7 +493,9 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
       if (row.server_id == null && open.has(row.activity_scoped_id) && !served.has(row.activity_scoped_id)) rows.push(row);
     }
     await writeMirrorOf(userId, rows);
-    written.set(userId, new Set([...mine.keys()].filter((id) => rows.some((r) => r.server_id === id))));
+    // an entry the offline record holds keeps what this window knew of it
+    const ids = new Set(rows.flatMap((r) => (r.server_id == null ? [] : [r.server_id])));
+    written.set(userId, new Set([...mine.keys()].filter((id) => (held.has(id) ? base.has(id) : ids.has(id)))));
   }
 
   /**

@@ -5,13 +5,14 @@ import { createOfflineRecord } from "./offlineRecord";
 import { createOfflineSyncStatus } from "./offlineSyncStatus";
 import { createOfflineUploader } from "./offlineUpload";
 import { createOperationQueue } from "./operationQueue";
+import { createInFlight, IN_FLIGHT_KEY, type InFlightChange } from "./inFlight";
 import { createTrackingOperations, isNetworkFailure } from "./trackingOperations";
 import { at, entry, T0 } from "./testSupport";
 import type { TimeEntry } from "./types";
 
 const snap = { name: "A", icon: null, icon_color: null };
 
-function setup() {
+function setup(session?: { user: number | null }) {
   const online = { value: true };
   const calls: string[] = [];
   const api = {
@@ -45,10 +46,14 @@ function setup() {
   const status = createOfflineSyncStatus(() => offlineDb.listPendingSegments());
   const record = createOfflineRecord({ db: offlineDb, refreshPending: (u) => status.refreshPending(u), lock: (fn) => fn() });
   const queue = createOperationQueue();
-  const uploader = createOfflineUploader({ api, db: offlineDb, record, queue, status, isOnline: connectivity.isOnline, lock: (fn) => fn(), setTimer: () => 0, clearTimer: () => {} });
-  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader });
-  return { api, calls, connectivity, online, ops, record };
+  const sessionUser = session ? () => session.user : undefined;
+  const uploader = createOfflineUploader({ api, db: offlineDb, record, queue, status, isOnline: connectivity.isOnline, sessionUser, lock: (fn) => fn(), setTimer: () => 0, clearTimer: () => {} });
+  const inFlight = createInFlight({ db: offlineDb, lock: (fn) => fn() });
+  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader, inFlight, sessionUser });
+  return { api, calls, connectivity, online, ops, record, uploader };
 }
+
+const inFlightNow = async () => ((await offlineDb.getMeta(IN_FLIGHT_KEY)) as InFlightChange[] | null) ?? [];
 
 const openSegments = async () => (await offlineDb.listSegments()).filter((s) => !s.end_time).map((s) => s.activity_scoped_id);
 
@@ -240,6 +245,87 @@ describe("operation queue to the service", () => {
     expect(api.updateEntry).toHaveBeenCalledWith({
       entry_id: 12, activity_id: 1, start_time: at(0), note: "y", note_kept_with_activity: true, tags: [3], tags_kept_with_activity: true,
     });
+  });
+});
+
+describe("a change belongs to the user it was made for", () => {
+  it("a change still queued when the session changed is kept as its user's offline record, never sent under the new one", async () => {
+    const session = { user: 7 as number | null };
+    const { api, calls, ops, uploader } = setup(session);
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    api.startTracking.mockImplementationOnce(async (a) => {
+      await gate;
+      calls.push(`start ${a}`);
+      return entry(103, a, 0);
+    });
+    const start = ops.startOrRecord(3, snap, 7, {}, T0);
+    const stop = ops.stopOrRecord(7, 3, T0 + 30000);
+    await vi.waitFor(() => expect(api.startTracking).toHaveBeenCalled());
+    session.user = 8; // another user signs in while the start waits for its answer
+    release();
+    await start;
+    expect(await stop).toEqual({ entry: null, offline: true });
+    expect(calls).toEqual(["start 3"]);
+    const kept = await offlineDb.listSegments();
+    expect(kept.map((s) => [s.user_id, s.server_id, s.end_time])).toEqual([[7, 103, at(30)]]);
+    // user 7's segment waits for user 7: no upload goes out under user 8
+    await uploader.syncOfflineSegments(7);
+    expect(api.syncOffline).not.toHaveBeenCalled();
+    session.user = 7;
+    await uploader.syncOfflineSegments(7);
+    expect(api.syncOffline).toHaveBeenCalledTimes(1);
+    expect(await offlineDb.listSegments()).toEqual([]);
+  });
+});
+
+describe("changes on their way", () => {
+  it("are written down with the tap time while the request is under way, and crossed out when it settles", async () => {
+    const { api, ops } = setup();
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    api.stopTracking.mockImplementationOnce(() => gate);
+    const stop = ops.stopOrRecord(7, 3, T0 + 5000);
+    await vi.waitFor(() => expect(api.stopTracking).toHaveBeenCalled());
+    expect(await inFlightNow()).toEqual([expect.objectContaining({ kind: "stop", user_id: 7, activity_id: 3, at: at(5) })]);
+    release();
+    await stop;
+    expect(await inFlightNow()).toEqual([]);
+    api.startTracking.mockRejectedValueOnce(new ApiError("Activity is archived", 400));
+    await expect(ops.startOrRecord(4, snap, 7)).rejects.toThrow("Activity is archived");
+    expect(await inFlightNow()).toEqual([]);
+  });
+
+  // A page ends (killed, reloaded) while its change is under way; the next page settles it first.
+  it.each([
+    { name: "a stop of what still runs ends it at the tap", kind: "stop", running: [entry(10, 3, -60)], segments: [[3, 10, at(-60), at(5)]] },
+    { name: "a stop of what no longer runs is done", kind: "stop", running: [], segments: [] },
+    { name: "a start the service did not get runs from the tap", kind: "start", running: [], segments: [[3, null, at(5), null]] },
+    { name: "a start the service applied is done", kind: "start", running: [entry(11, 3, 0)], segments: [] },
+    { name: "unreachable: a stop is recorded at the tap from the mirror", kind: "stop", running: null, segments: [[3, 10, at(-60), at(5)]] },
+    { name: "another user's change is kept as that user's offline record", kind: "stop", user: 8, running: [], segments: [[3, 10, at(-60), at(5)]] },
+  ])("a page that starts settles what an earlier one left: $name", async ({ kind, running, segments, user = 7 }) => {
+    // the earlier page: the entry ran, its change went out and the page ended before the answer
+    const earlier = setup();
+    await earlier.record.followService(user, { started: entry(10, 3, -60), alone: true });
+    earlier.api.stopTracking.mockImplementationOnce(() => new Promise(() => undefined));
+    earlier.api.startTracking.mockImplementationOnce(() => new Promise(() => undefined));
+    if (kind === "stop") void earlier.ops.stopOrRecord(user, 3, T0 + 5000);
+    else void earlier.ops.startOrRecord(3, snap, user, {}, T0 + 5000);
+    await vi.waitFor(async () => expect(await inFlightNow()).toHaveLength(1));
+
+    const next = setup({ user: 7 });
+    if (running === null) next.api.getRunningSessions.mockRejectedValueOnce(new NetworkFailureError("Failed to fetch"));
+    else next.api.getRunningSessions.mockResolvedValueOnce(running);
+    await next.ops.replayLeftovers(7);
+    expect(next.api.stopTracking).not.toHaveBeenCalled();
+    expect(next.api.startTracking).not.toHaveBeenCalled();
+    // only the signed-in user's change is checked against the service; another user's is not asked for under this session
+    expect(next.api.getRunningSessions).toHaveBeenCalledTimes(user === 7 ? 1 : 0);
+    const kept = (await offlineDb.listSegments()).map((s) => [s.activity_scoped_id, s.server_id, s.start_time, s.end_time]);
+    expect(kept).toEqual(segments);
+    expect((await offlineDb.listSegments()).every((s) => s.user_id === user)).toBe(true);
+    expect(await inFlightNow()).toEqual([]);
   });
 });
 
