@@ -154,7 +154,8 @@ export function createOfflineUploader(deps: UploaderDeps) {
         const rejected = new Set(answer?.rejected ?? []);
         let running: TimeEntry[] | undefined;
         try {
-          const list = await api.getRunningSessions();
+          // read under the same session only: another user's list must not become this user's mirror
+          const list = underOwnSession(userId) ? await api.getRunningSessions() : undefined;
           if (Array.isArray(list)) running = list;
         } catch {
           running = undefined;
