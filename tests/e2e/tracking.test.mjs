@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { useRig, waitFor } from './harness.mjs';
-import { deviceSegments, network, pause, shownRunning, tile, trackingRig } from './trackingRig.mjs';
+import { deviceSegments, network, noSegmentsLeft, pause, segmentsHeld, shownRunning, tile, trackingRig } from './trackingRig.mjs';
 
 const rig = useRig();
 const t = trackingRig(rig);
@@ -13,12 +13,6 @@ const t = trackingRig(rig);
 // taken for a repeat: taps in these cases are a little further apart.
 const TAP_GAP_MS = 1200;
 
-const segmentsHeld = (page, count) =>
-  waitFor(async () => {
-    const list = await deviceSegments(page);
-    return list.length === count && list;
-  }, `${count} offline segment(s) on the device`);
-const noSegmentsLeft = (page) => segmentsHeld(page, 0);
 
 /** Starts `name` offline, then lets the network back with the service slow to answer the upload. */
 async function uploadingOfflineStart(name) {

@@ -105,6 +105,18 @@ export function deviceSegments(page) {
   );
 }
 
+/** Waits until the device holds `count` offline segments, and gives them. */
+export const segmentsHeld = (page, count, timeout) =>
+  waitFor(
+    async () => {
+      const list = await deviceSegments(page);
+      return list.length === count && list;
+    },
+    `${count} offline segment(s) on the device`,
+    timeout,
+  );
+export const noSegmentsLeft = (page, timeout) => segmentsHeld(page, 0, timeout);
+
 /** Whether each page of the context says it is online. */
 const onLine = (context) => Promise.all(context.pages().map((page) => page.evaluate(() => navigator.onLine).catch(() => null)));
 

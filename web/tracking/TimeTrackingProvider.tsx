@@ -239,9 +239,11 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       const running = await api.getRunningSessions();
       const shown = await overPendingOf(Array.isArray(running) ? running : []);
       if (generation !== sessionGeneration.current || !signedInRef.current) return;
+      // another window signed in someone else: this list is not this window's user's
+      if (!engine.sessionIs(userIdRef.current)) return;
       fn(shown);
     },
-    [api, overPendingOf],
+    [api, engine, overPendingOf],
   );
 
   // --- operations --------------------------------------------------------------------------------

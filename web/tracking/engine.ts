@@ -51,7 +51,9 @@ export function createTrackingEngine(deps: EngineDeps) {
   const inFlight = createInFlight({ db, lock });
   const ops = createTrackingOperations({ api, connectivity, queue, record, uploader, inFlight, sessionUser: deps.sessionUser });
   const suggestions = createSuggestions(api);
-  return { api, connectivity, queue, status, record, uploader, inFlight, ops, suggestions };
+  /** Whether requests now go out under this user's session (another window may have signed in someone else). */
+  const sessionIs = (userId: UserId) => !deps.sessionUser || (deps.sessionUser() ?? null) === (userId ?? null);
+  return { api, connectivity, queue, status, record, uploader, inFlight, ops, suggestions, sessionIs };
 }
 
 export type TrackingEngine = ReturnType<typeof createTrackingEngine>;

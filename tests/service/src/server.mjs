@@ -216,14 +216,16 @@ export async function startServiceDouble(options = {}) {
         entry = log.add(req, { path, query: url.searchParams, body: logged, kind: 'http' });
         entry.repeat = true;
       }
-      const lost = takeRule(state.lostAnswers, req.method, path);
-      const result = await run();
-      if (lost) {
-        // applied, and the connection closes before the answer goes out
+      if (takeRule(state.lostAnswers, req.method, path)) {
+        // handled, and the connection closes before the answer, whatever it was, goes out
+        await Promise.resolve().then(run).catch((e) => {
+          if (!(e instanceof HttpError)) throw e;
+        });
         log.status(req, null);
         req.socket.destroy();
         return;
       }
+      const result = await run();
       if (isReply(result)) answer(result.status, result.body, result.headers);
       else answer(200, result === undefined ? null : result);
     } catch (e) {
