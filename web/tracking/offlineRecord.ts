@@ -226,10 +226,10 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
    * stop this window's mirror copy does not know of yet), and a new open stretch from its old start would
    * bring it back as a second entry.
    */
-  async function materialiseMirror(userId: UserId, knownOpen?: OfflineSegment[]): Promise<OfflineSegment[]> {
+  async function materialiseMirror(userId: UserId, known?: OfflineSegment[]): Promise<OfflineSegment[]> {
     const rows = await mirrorOf(userId);
-    const pending = await pendingOfUser(userId);
-    const open = [...(knownOpen ?? pending.filter((s) => !s.end_time).sort(byStart))];
+    const pending = known ?? (await pendingOfUser(userId));
+    const open = pending.filter((s) => !s.end_time).sort(byStart);
     const taken = pendingServerIds(pending);
     for (const row of rows) {
       if (row.server_id == null || taken.has(row.server_id)) continue;
@@ -291,7 +291,9 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
     const from = opts.from ?? null;
     const c = from ?? activityId;
     const now = iso(nowMs);
-    let open = await pendingOpenSegments(userId);
+    // one read of the pending segments of the user for the whole record (it materialises the mirror once at most)
+    const pending = await pendingOfUser(userId);
+    let open = pending.filter((s) => !s.end_time).sort(byStart);
     let rows = await mirrorOf(userId);
     let previous =
       open.find((s) => s.activity_scoped_id === c) ??
@@ -306,7 +308,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
         ? (open.find((s) => s.activity_scoped_id === activityId) ?? rows.find((r) => r.activity_scoped_id === activityId))
         : undefined;
     if (runningTarget) {
-      const left = (await materialiseMirror(userId, open)).find((s) => s.activity_scoped_id === from);
+      const left = (await materialiseMirror(userId, pending)).find((s) => s.activity_scoped_id === from);
       if (left) {
         await closeSegment(left, nowMs);
         await markOfflineSince(now);
@@ -337,7 +339,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
           open.some((s) => s.activity_scoped_id !== activityId) ||
           rows.some((r) => r.activity_scoped_id !== activityId);
         if (othersRun) {
-          for (const s of await materialiseMirror(userId, open)) {
+          for (const s of await materialiseMirror(userId, pending)) {
             if (s.activity_scoped_id !== activityId) await closeSegment(s, nowMs);
           }
           await markOfflineSince(now);
@@ -361,7 +363,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
       }
     }
 
-    open = await materialiseMirror(userId, open);
+    open = await materialiseMirror(userId, pending);
     const g = alone ? newest(open) : open.find((s) => s.activity_scoped_id === c);
 
     if (decision === "fold" && g) {
