@@ -121,7 +121,8 @@ export function createTrackingOperations(deps: OperationsDeps) {
     if (!connectivity.isOnline()) return false;
     const waiting = (await record.pendingOfUser(userId)).length;
     if (waiting === 0) return true;
-    await uploader.uploadOnce(userId);
+    // an upload that failed on the device's side leaves its segments: the change goes behind them
+    await uploader.uploadOnce(userId).catch(() => undefined);
     return connectivity.isOnline() && (await record.pendingOfUser(userId)).length === 0;
   }
 
