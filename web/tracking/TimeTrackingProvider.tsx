@@ -127,6 +127,7 @@ const initialState: TrackingState = {
 const signedOutState: TrackingState = { ...initialState, isLoading: false };
 
 const messageOf = (failure: unknown) => (failure instanceof Error && failure.message) || "";
+const ignore = () => undefined;
 
 /** Messages that say what the service did to running entries; the operation queue listens to them. */
 const trackingMessages = new Set(["current_state", "tracking_started", "tracking_stopped", "tracking_switched"]);
@@ -140,7 +141,6 @@ const onVisibility = (listener: () => void) => {
 function usePageVisible(): boolean {
   return useSyncExternalStore(onVisibility, visibleNow, () => true);
 }
-const ignore = () => undefined;
 
 /** The provider as the root layout mounts it, inside the sign-in session. */
 export function TimeTrackingProvider({ children }: { children: ReactNode }) {
@@ -422,7 +422,7 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
   // --- realtime channel --------------------------------------------------------------------------
 
   const handleMessage = useCallback(
-    (message: RealtimeMessage, pendingOver?: TimeEntry[]) => {
+    (message: RealtimeMessage, shownOfState?: TimeEntry[]) => {
       const alone = !parallel();
       const m = message as Record<string, unknown>;
       const clearedIfChanged = (change: (s: TrackingState) => TrackingState) =>
@@ -433,13 +433,13 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       switch (message.type) {
         case "current_state": {
           const entry = (m.entry as TimeEntry | null) ?? null;
-          // With offline changes waiting, what the service reports is shown with them applied over it.
-          const shown = pendingOver ?? (entry ? [entry] : []);
+          // What the service reports, with the offline changes that wait for upload applied over it.
+          const shown = shownOfState ?? (entry ? [entry] : []);
           if (stale(entry)) {
             apply((s) => ({ ...s, isLoading: false, error: null }));
           } else if (!alone) {
             apply((s) => {
-              const kept = pendingOver && entry && !shown.some((e) => e.id === entry.id) ? removeRunning(s, { id: entry.id }) : s;
+              const kept = entry && !shown.some((e) => e.id === entry.id) ? removeRunning(s, { id: entry.id }) : s;
               return { ...shown.reduce((acc, e) => upsertRunning(acc, e, false), kept), isLoading: false, error: null };
             });
           } else {
@@ -574,24 +574,15 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
             return;
           }
           const entry = ((message as { entry?: TimeEntry | null }).entry ?? null) as TimeEntry | null;
-          let over: TimeEntry[] | undefined;
-          try {
-            const segments = await record.pendingOfUser(userIdRef.current);
-            if (segments.length > 0) {
-              over = overPending(entry ? [entry] : [], { segments, rows: await record.readRunningMirror(userIdRef.current) }, !parallel());
-            }
-          } catch {
-            over = undefined;
-          }
-          if (generation === sessionGeneration.current) handleMessageRef.current(message, over);
+          const shown = await overPendingOf(entry ? [entry] : []);
+          if (generation === sessionGeneration.current) handleMessageRef.current(message, shown);
         })
         .catch((failure) => console.error("WebSocket: Failed to parse message", failure))
         .finally(() => {
           chain.waiting -= 1;
         });
     },
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [ops, record],
+    [ops, overPendingOf],
   );
   const onChannelMessageRef = useRef(onChannelMessage);
   onChannelMessageRef.current = onChannelMessage;

@@ -33,6 +33,8 @@ export interface EngineDeps {
 export function createTrackingEngine(deps: EngineDeps) {
   const { api, db, connectivity } = deps;
   const lock = deps.lock ?? withOfflineLock;
+  /** Whether requests now go out under this user's session (another window may have signed in someone else). */
+  const sessionIs = (userId: UserId) => !deps.sessionUser || (deps.sessionUser() ?? null) === (userId ?? null);
   const queue = createOperationQueue();
   const status = createOfflineSyncStatus(() => db.listPendingSegments());
   const record = createOfflineRecord({ db, refreshPending: (u) => status.refreshPending(u), lock });
@@ -43,16 +45,14 @@ export function createTrackingEngine(deps: EngineDeps) {
     queue,
     status,
     isOnline: () => connectivity.isOnline(),
-    sessionUser: deps.sessionUser,
+    sessionIs,
     lock,
     setTimer: deps.setTimer,
     clearTimer: deps.clearTimer,
   });
   const inFlight = createInFlight({ db, lock });
-  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader, inFlight, sessionUser: deps.sessionUser });
+  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader, inFlight, sessionIs });
   const suggestions = createSuggestions(api);
-  /** Whether requests now go out under this user's session (another window may have signed in someone else). */
-  const sessionIs = (userId: UserId) => !deps.sessionUser || (deps.sessionUser() ?? null) === (userId ?? null);
   return { api, connectivity, queue, status, record, uploader, inFlight, ops, suggestions, sessionIs };
 }
 

@@ -90,8 +90,8 @@ export interface UploaderDeps {
   queue: OperationQueue;
   status: OfflineSyncStatus;
   isOnline: () => boolean;
-  /** The user whose session requests go out under now; segments of another user are never sent under it. */
-  sessionUser?: () => UserId;
+  /** Whether requests now go out under this user's session; segments of another user are never sent under it. */
+  sessionIs?: (userId: UserId) => boolean;
   lock: <T>(fn: () => Promise<T>) => Promise<T>;
   setTimer?: (fn: () => void, ms: number) => unknown;
   clearTimer?: (handle: unknown) => void;
@@ -101,7 +101,7 @@ export function createOfflineUploader(deps: UploaderDeps) {
   const { api, db, record, queue, status, isOnline, lock } = deps;
   const setTimer = deps.setTimer ?? ((fn, ms) => setTimeout(fn, ms));
   const clearTimer = deps.clearTimer ?? ((h) => clearTimeout(h as ReturnType<typeof setTimeout>));
-  const underOwnSession = (userId: UserId) => !deps.sessionUser || (deps.sessionUser() ?? null) === (userId ?? null);
+  const underOwnSession = deps.sessionIs ?? (() => true);
   const syncedListeners = new Set<(result: UploadResult, userId: UserId) => void>();
   let inFlight: Promise<UploadResult> | null = null;
   let wantedFor: { userId: UserId } | null = null;

@@ -46,10 +46,10 @@ function setup(session?: { user: number | null }) {
   const status = createOfflineSyncStatus(() => offlineDb.listPendingSegments());
   const record = createOfflineRecord({ db: offlineDb, refreshPending: (u) => status.refreshPending(u), lock: (fn) => fn() });
   const queue = createOperationQueue();
-  const sessionUser = session ? () => session.user : undefined;
-  const uploader = createOfflineUploader({ api, db: offlineDb, record, queue, status, isOnline: connectivity.isOnline, sessionUser, lock: (fn) => fn(), setTimer: () => 0, clearTimer: () => {} });
+  const sessionIs = session ? (userId: number | null) => session.user === userId : undefined;
+  const uploader = createOfflineUploader({ api, db: offlineDb, record, queue, status, isOnline: connectivity.isOnline, sessionIs, lock: (fn) => fn(), setTimer: () => 0, clearTimer: () => {} });
   const inFlight = createInFlight({ db: offlineDb, lock: (fn) => fn() });
-  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader, inFlight, sessionUser });
+  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader, inFlight, sessionIs });
   return { api, calls, connectivity, online, ops, record, uploader };
 }
 

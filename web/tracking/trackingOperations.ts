@@ -69,10 +69,10 @@ export interface OperationsDeps {
   /** Where each change is written down before it is sent; without it nothing survives a page's end. */
   inFlight?: InFlightStore;
   /**
-   * The user whose session the requests go out under now (the stored session, which every window of
+   * Whether requests now go out under this user's session (the stored session, which every window of
    * the device shares). A change made for another user is never sent under it.
    */
-  sessionUser?: () => UserId;
+  sessionIs?: (userId: UserId) => boolean;
   now?: () => number;
 }
 
@@ -109,8 +109,7 @@ export function createTrackingOperations(deps: OperationsDeps) {
   const heard: Heard[] = [];
   let heardCount = 0;
 
-  /** Whether requests now go out under the user the change was made for. */
-  const underOwnSession = (userId: UserId) => !deps.sessionUser || (deps.sessionUser() ?? null) === (userId ?? null);
+  const underOwnSession = deps.sessionIs ?? (() => true);
 
   /**
    * Online, the user's waiting segments go first: the service must see the stretches recorded offline
