@@ -17,6 +17,7 @@ import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
 import { TimeTrackingProvider } from "@/tracking";
 import { PomodoroProvider } from "@/tracking/pomodoro";
+import { CloseToTrayController, StartWithOSKeeper, WindowThemeSync } from "@/tracking/desktop";
 
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -34,9 +35,12 @@ export function AppProviders({ children }: { children: ReactNode }) {
                       <AnalyticsProvider />
                       {/* The support launcher mounts here, when built. */}
                       <ServiceWorkerRegistrar />
-                      {/* The window-theme controller mounts here (desktop setting controllers). */}
+                      <WindowThemeSync />
                       <ThemeColorSync />
-                      {/* The floating-panel, close-to-tray, tray and start-with-the-session controllers mount here. */}
+                      {/* The floating-panel controller mounts here. */}
+                      <CloseToTrayController />
+                      {/* The tray controller mounts here. */}
+                      <StartWithOSKeeper />
                       <DesktopSidebar />
                       <DesktopAppShell>
                         <TimezoneMismatchBanner />
