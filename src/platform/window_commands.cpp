@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "lib/crash_log.h"
 #include "platform/ipc.h"
 #include "platform/web_context.h"
 
@@ -20,6 +21,9 @@ constexpr const char* kResized = "quenlo://resized";
 constexpr const char* kFocus = "quenlo://focus";
 constexpr const char* kDestroyed = "quenlo://destroyed";
 constexpr const char* kGeometryKey = "quenlo-last-geometry";
+constexpr const char* kCloseFallbackKey = "quenlo-close-fallback";
+// How long a page that listens for close requests has to answer one.
+constexpr guint kCloseAnswerMs = 2000;
 
 WindowEntry& target_window(App& app, const Args& args) {
   auto label = args.required<std::string>("label");
@@ -248,6 +252,41 @@ struct Geometry {
   bool known = false;
 };
 
+// A page listens for a window's close requests only to keep the window in the tray: it answers by
+// hiding the window, or by destroying it when the setting has just been turned off. A page that hangs
+// (a busy script, a handler that never settles) must not make the window unclosable, so a request left
+// unanswered for 2 s hides the window as the page would have, and the tray's "Show" brings it back.
+void cancel_close_fallback(gpointer data) {
+  auto* source = static_cast<guint*>(data);
+  if (*source) g_source_remove(*source);
+  delete source;
+}
+
+gboolean close_unanswered(gpointer data) {
+  auto* widget = static_cast<GtkWidget*>(data);
+  shell::guard("unanswered close request", [&] {
+    if (auto* source = static_cast<guint*>(g_object_get_data(G_OBJECT(widget), kCloseFallbackKey))) *source = 0;
+    g_object_set_data(G_OBJECT(widget), kCloseFallbackKey, nullptr);
+    if (!gtk_widget_get_visible(widget)) return;
+    std::string label = "?";
+    for (const auto& w : instance().windows)
+      if (GTK_WIDGET(w.window) == widget) label = w.label;
+    g_warning("the page of window \"%s\" did not answer its close request within %u ms: hiding the window",
+              label.c_str(), kCloseAnswerMs);
+    gtk_widget_hide(widget);
+  });
+  return G_SOURCE_REMOVE;
+}
+
+void await_close_answer(GtkWidget* widget) {
+  if (g_object_get_data(G_OBJECT(widget), kCloseFallbackKey)) return;  // one request is already waiting
+  // The pending source goes with the window (destroyed) or with its answer (hidden).
+  g_object_set_data_full(G_OBJECT(widget), kCloseFallbackKey, new guint(g_timeout_add(kCloseAnswerMs, close_unanswered, widget)),
+                         cancel_close_fallback);
+}
+
+void on_hidden(GtkWidget* widget, gpointer) { g_object_set_data(G_OBJECT(widget), kCloseFallbackKey, nullptr); }
+
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
   try {
     auto& app = *static_cast<App*>(data);
@@ -257,6 +296,7 @@ gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
     if (!entry || !has_listener(kCloseRequested, entry->label)) return FALSE;
     // A page watches this window: it decides, and destroys the window unless it keeps it.
     emit_to(app, entry->label, kCloseRequested, nullptr);
+    await_close_answer(widget);
     return TRUE;
   } catch (...) {
     return FALSE;
@@ -316,6 +356,7 @@ void attach_window_events(App& app, WindowEntry& entry) {
   if (!window) return;
   g_object_set_data_full(G_OBJECT(window), kGeometryKey, new Geometry{}, [](gpointer p) { delete static_cast<Geometry*>(p); });
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &app);
+  g_signal_connect(window, "hide", G_CALLBACK(on_hidden), nullptr);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &app);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), &app);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), &app);

@@ -18,6 +18,7 @@ import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
 import { TimeTrackingProvider } from "@/tracking";
 import { PomodoroProvider } from "@/tracking/pomodoro";
 import { CloseToTrayController, StartWithOSKeeper, WindowThemeSync } from "@/tracking/desktop";
+import { FloatingPanelController } from "@/floating-panel";
 
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -37,7 +38,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
                       <ServiceWorkerRegistrar />
                       <WindowThemeSync />
                       <ThemeColorSync />
-                      {/* The floating-panel controller mounts here. */}
+                      <FloatingPanelController />
                       <CloseToTrayController />
                       {/* The tray controller mounts here. */}
                       <StartWithOSKeeper />

@@ -10,6 +10,7 @@ import {
   Hourglass,
   LogOut,
   Moon,
+  PictureInPicture2,
   Settings,
   Sun,
   Timer,
@@ -22,6 +23,7 @@ import { useDisplayedOnline } from "@/foundation/connectivity";
 import { useThemeSwitch } from "@/foundation/theme/ThemeProvider";
 import { useTimeTracking } from "@/tracking";
 import { usePomodoro } from "@/tracking/pomodoro";
+import { useFloatingPanelSetting } from "@/tracking/desktop";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/foundation/ui/tooltip";
 import { useShowDesktopShell } from "./DesktopAppShell";
 
@@ -53,6 +55,25 @@ export function isEntryActive(entry: SidebarEntry, path: string): boolean {
 
 const iconButton =
   "relative flex size-10 items-center justify-center rounded-lg text-muted-foreground transition-colors hover:bg-muted hover:text-foreground";
+
+function FloatingPanelSwitch() {
+  const { enabled, toggle } = useFloatingPanelSetting();
+  const label = enabled ? "Hide the floating panel" : "Show the floating panel";
+  return (
+    <SideTip label={label}>
+      <button
+        type="button"
+        aria-label={label}
+        aria-pressed={enabled}
+        data-active={enabled ? "true" : undefined}
+        className={cn(iconButton, enabled && "bg-primary/15 text-primary hover:text-primary")}
+        onClick={toggle}
+      >
+        <PictureInPicture2 className="size-5" />
+      </button>
+    </SideTip>
+  );
+}
 
 function PulsingDot({ className }: { className: string }) {
   return <span aria-hidden data-slot="pulsing-dot" className={cn("qn-pulse-dot absolute right-1.5 top-1.5 size-2 rounded-full", className)} />;
@@ -110,7 +131,7 @@ export function DesktopSidebar() {
           );
         })}
 
-        {/* The floating-panel switch joins here with the floating-panel window control. */}
+        <FloatingPanelSwitch />
         {user?.pomodoro_enabled && (
           <SideTip label="Pomodoro">
             <button

@@ -12,6 +12,7 @@ export {
   getWindow,
   installDragRegions,
   isDragRegion,
+  reportWindowFailure,
   type CloseRequestedEvent,
   type CreateWindowOutcome,
   type Monitor,

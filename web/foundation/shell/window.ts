@@ -99,7 +99,7 @@ async function runCloseHandlers(label: string): Promise<void> {
       // A failing handler does not keep the window.
     }
   }
-  if (!prevented) await invoke("plugin:window|destroy", { label }).catch(() => {});
+  if (!prevented) await invoke("plugin:window|destroy", { label }).catch(reportWindowFailure(`destroy ${label}`));
 }
 
 export class WindowHandle {
@@ -236,6 +236,14 @@ export async function createWindow(label: string, options: WindowOptions = {}): 
   }
 }
 
+/**
+ * The catch handler of a window operation whose failure the page rides over: the failure still goes to
+ * the console with what failed, so a window that will not move or show is never a silent mystery.
+ */
+export function reportWindowFailure(what: string): (error: unknown) => void {
+  return (error) => console.warn(`Window operation failed: ${what}: ${errorText(error)}`);
+}
+
 /** True when the element (or an ancestor) carries the drag-region attribute, not set to "false". */
 export function isDragRegion(element: Element | null): boolean {
   const region = element?.closest(`[${DRAG_REGION_ATTRIBUTE}]`);
@@ -250,8 +258,8 @@ export function installDragRegions(doc: Document = document): () => void {
   const onMouseDown = (e: MouseEvent) => {
     if (e.button !== 0 || !isDragRegion(e.target as Element | null)) return;
     const win = getCurrentWindow();
-    if (e.detail === 2) void win.toggleMaximize().catch(() => {});
-    else if (e.detail === 1) void win.startDragging().catch(() => {});
+    if (e.detail === 2) void win.toggleMaximize().catch(reportWindowFailure(`toggle maximize of ${win.label}`));
+    else if (e.detail === 1) void win.startDragging().catch(reportWindowFailure(`start dragging ${win.label}`));
   };
   doc.addEventListener("mousedown", onMouseDown);
   return () => doc.removeEventListener("mousedown", onMouseDown);

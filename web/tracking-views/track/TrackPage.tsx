@@ -1,10 +1,10 @@
 "use client";
 // The route "/track": the user's activities as tiles with today's (or the period's) time, goals and
 // live clocks; one tap starts, stops or switches tracking.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import Link from "next/link";
 import { useRouter } from "next/navigation";
-import { X } from "lucide-react";
+import { Maximize2, X } from "lucide-react";
 import { apiClient } from "@/foundation/api/client";
 import type { Activity } from "@/foundation/api/records";
 import { useDisplayedOnline } from "@/foundation/connectivity";
@@ -12,13 +12,20 @@ import { firstDayOfWeek, localDateText } from "@/foundation/format";
 import { useAuth } from "@/foundation/session/auth";
 import { readLocal, writeLocal } from "@/foundation/storage";
 import { dataStore, useActivities, useAreas } from "@/foundation/store/dataStore";
+import { useBackStackEntry } from "@/foundation/backstack/BackStackProvider";
+import { getCurrentWindow, isDesktopShell, reportWindowFailure } from "@/foundation/shell";
 import { useMinWidth } from "@/foundation/ui/hooks";
+import { isLinuxUserAgent } from "@/tracking/desktop";
 import { POMODORO_NUDGE_THRESHOLD, trackingStartCount, useOfflineSyncStatus, useTimeTracking } from "@/tracking";
 import { TilesGrid } from "../tiles/TilesGrid";
 import { TILE_GAP, tileColumns, type TileSizeChoice } from "../tiles/tileLayout";
 import { periodRecords, type PeriodFigures } from "./periodRecords";
 import { PeriodDropdown, TimePeriodTabs, type TimePeriod } from "./TimePeriodTabs";
 import { TileSizeMenu } from "./TileSizeMenu";
+import { ViewModeDropdown, ViewModeTabs, shownViewMode, viewModeValues, type ViewMode } from "./ViewModeTabs";
+import { ActivityList } from "../lists/ActivityLists";
+import { FullscreenOverlay } from "../fullscreen/FullscreenOverlay";
+import type { FullscreenPane } from "../fullscreen/gestures";
 import { ActivityDeleteDialog, ActivityOptionsMenu } from "./activityOptions";
 
 export const trackPageKeys = {
@@ -129,7 +136,6 @@ export function PomodoroNudge() {
   );
 }
 
-type ViewMode = "tiles" | "tree" | "areas" | "alphabetical";
 const RESTORE_FOR_MS = 2000;
 
 function readScrollPositions(): Record<ViewMode, number> {
@@ -144,7 +150,7 @@ function readScrollPositions(): Record<ViewMode, number> {
   }
 }
 
-/** Keeps the window's scroll offset of the view and brings it back once the list has loaded. */
+/** Keeps the window's scroll offset of the view and brings it back on a change of view and once the list has loaded. */
 function useScrollMemory(view: ViewMode, hasActivities: boolean) {
   const restoring = useRef(false);
   useEffect(() => {
@@ -162,12 +168,17 @@ function useScrollMemory(view: ViewMode, hasActivities: boolean) {
       if (frame !== null) cancelAnimationFrame(frame);
     };
   }, [view]);
-  const restored = useRef(false);
+  const loaded = useRef(false);
+  const lastView = useRef<ViewMode | null>(null);
   useEffect(() => {
-    if (!hasActivities || restored.current) return;
-    restored.current = true;
+    // A change of view restores its offset (also 0); the first non-empty list only a stored one.
+    const viewChanged = lastView.current !== null && lastView.current !== view;
+    lastView.current = view;
+    const firstLoad = hasActivities && !loaded.current;
+    if (hasActivities) loaded.current = true;
+    if (!viewChanged && !firstLoad) return;
     const target = readScrollPositions()[view];
-    if (!(target > 0)) return;
+    if (!viewChanged && !(target > 0)) return;
     restoring.current = true;
     const started = performance.now();
     let frame = 0;
@@ -190,6 +201,27 @@ function useScrollMemory(view: ViewMode, hasActivities: boolean) {
     frame = requestAnimationFrame(step);
     return stop;
   }, [hasActivities, view]);
+}
+
+/** The full screen: on or off, its pane, opened on the history by "?fullscreen=history" (then dropped). */
+function useFullscreenMode() {
+  const router = useRouter();
+  const [on, setOn] = useState(false);
+  const [pane, setPane] = useState<FullscreenPane>("tracking");
+  useEffect(() => {
+    if (new URLSearchParams(window.location.search).get("fullscreen") !== "history") return;
+    setOn(true);
+    setPane("history");
+    router.replace("/track");
+  }, [router]);
+  const change = useCallback((next: boolean) => {
+    setOn(next);
+    if (!next) setPane("tracking");
+    // Elsewhere the shell's window follows; on Linux the page's own layer is the whole full screen.
+    if (isDesktopShell() && !isLinuxUserAgent()) getCurrentWindow().setFullscreen(next).catch(reportWindowFailure("set the window full screen"));
+  }, []);
+  useBackStackEntry(on, () => change(false));
+  return { on, pane, setPane, change };
 }
 
 /** The week, month or year figures of the activities, refetched when the period or the list changes. */
@@ -229,7 +261,11 @@ export function TrackPage() {
   const { currentEntry, refreshCurrentTracking } = useTimeTracking();
   const { activities, refetchActivities, deleteActivity } = useActivities();
   const [deleting, setDeleting] = useState<Activity | null>(null);
-  useScrollMemory("tiles", activities.length > 0);
+  const [storedView, setView] = useStoredChoice<ViewMode>(trackPageKeys.viewMode, viewModeValues, "tiles");
+  const useCategories = user?.use_categories !== false;
+  const view = shownViewMode(storedView, useCategories);
+  useScrollMemory(view, activities.length > 0);
+  const fullscreen = useFullscreenMode();
   // The menu is given the store's record, not the one rewritten for a period.
   // Kept stable, so a change of one activity repaints only its own tile.
   const storeRecords = useRef(new Map<number, Activity>());
@@ -248,7 +284,6 @@ export function TrackPage() {
   const [tileSize, setTileSize] = useStoredChoice(trackPageKeys.tileSize, tileSizeValues, "medium");
   const period: TimePeriod = online ? storedPeriod : "day";
   const { figures, loading: periodLoading } = usePeriodFigures(period, activities);
-  const useCategories = user?.use_categories !== false;
 
   const shown = useMemo(() => {
     if (period === "day" || !figures) return activities;
@@ -297,9 +332,32 @@ export function TrackPage() {
     observer.observe(node);
     return () => observer.disconnect();
   }, [isAuthenticated, isInitializing, isLoading]);
-  const hug = sm && contentWidth > CARD_CHROME;
+  const hug = sm && view === "tiles" && contentWidth > CARD_CHROME;
   const { cols, tileSize: t } = tileColumns(contentWidth - CARD_CHROME, tileSize);
   const gridWidth = cols * t + (cols - 1) * TILE_GAP;
+
+  const activityView = (inFullscreen: boolean): ReactNode =>
+    view === "tiles" ? (
+      <TilesGrid
+        activities={shown}
+        categories={areas}
+        useAreas={useCategories}
+        fullscreen={inFullscreen}
+        tileSize={tileSize}
+        availableWidth={hug && !inFullscreen ? gridWidth : 0}
+        renderOptions={renderOptions}
+      />
+    ) : (
+      <ActivityList
+        view={view}
+        activities={shown}
+        categories={areas}
+        useAreas={useCategories}
+        renderOptions={renderOptions}
+        goalRemaining={user?.goal_remaining_enabled === true}
+      />
+    );
+  const historyPane: ReactNode = null;
 
   if (isInitializing || isLoading) return <div className="flex min-h-[50vh] items-center justify-center text-muted-foreground">Loading...</div>;
   if (!isAuthenticated) return null;
@@ -319,20 +377,45 @@ export function TrackPage() {
           ) : (
             <PeriodDropdown timePeriod={storedPeriod} onTimePeriodChange={setPeriod} unavailable={online ? [] : ["week", "month", "year"]} />
           )}
-          {sm && <TileSizeMenu value={tileSize} onChange={setTileSize} />}
+          {wide ? (
+            <ViewModeTabs value={view} onChange={setView} useCategories={useCategories} />
+          ) : (
+            <ViewModeDropdown value={view} onChange={setView} useCategories={useCategories} />
+          )}
+          {sm && view === "tiles" && <TileSizeMenu value={tileSize} onChange={setTileSize} />}
         </div>
       </div>
       <PomodoroNudge />
-      <div className="rounded-xl border bg-card p-3 shadow-sm transition-opacity" style={{ opacity: periodLoading ? 0.6 : 1 }}>
-        <TilesGrid
-          activities={shown}
-          categories={areas}
-          useAreas={useCategories}
-          tileSize={tileSize}
-          availableWidth={hug ? gridWidth : 0}
-          renderOptions={renderOptions}
-        />
+      <div className="relative rounded-xl border bg-card p-3 shadow-sm transition-opacity" style={{ opacity: periodLoading ? 0.6 : 1 }}>
+        <button
+          type="button"
+          title="Fullscreen"
+          aria-label="Fullscreen"
+          onClick={() => fullscreen.change(true)}
+          className="absolute right-1.5 top-1.5 z-10 flex size-7 items-center justify-center rounded-full text-muted-foreground hover:bg-muted hover:text-foreground"
+        >
+          <Maximize2 aria-hidden className="size-3.5" />
+        </button>
+        {!fullscreen.on && activityView(false)}
       </div>
+      {fullscreen.on && (
+        <FullscreenOverlay
+          pane={fullscreen.pane}
+          onPane={fullscreen.setPane}
+          onLeave={() => fullscreen.change(false)}
+          onExit={() => {
+            const toHistory = fullscreen.pane === "history";
+            fullscreen.change(false);
+            if (toHistory) router.push("/history");
+          }}
+          tracking={
+            <div className="mx-auto w-full px-4 pb-12 pt-14 transition-opacity" style={{ opacity: periodLoading ? 0.6 : 1 }}>
+              {activityView(true)}
+            </div>
+          }
+          history={historyPane}
+        />
+      )}
       <ActivityDeleteDialog
         activity={deleting}
         activities={activities}

@@ -29,4 +29,16 @@ export {
   isMainWindow,
   mainWindowLabel,
 } from "./controllers";
+export * from "./panelGeometry";
+export * from "./panelRecords";
+export {
+  closeFloatingPanel,
+  isPanelPath,
+  openFloatingPanel,
+  rescuePanelPosition,
+  roundPanelCorners,
+  shouldShowPanel,
+  showOrCreateMainWindow,
+  type PanelShowState,
+} from "./panelWindow";
 export { deviceFlagSetting, parseDeviceFlag, useDeviceFlag, useDeviceFlagValue, type DeviceFlagSetting } from "@/foundation/deviceFlag";

@@ -1,0 +1,4 @@
+// Whether the agreements dialog stands (the panel stays closed meanwhile).
+export function useAgreementsStanding(): boolean {
+  return false;
+}
