@@ -12,7 +12,7 @@ packages=(
   # run
   libayatana-appindicator3-1 xdg-utils
   # desktop tests
-  xvfb xauth dbus dbus-x11 x11-utils xdotool libgl1-mesa-dri libglib2.0-bin python3 procps
+  xvfb xauth dbus dbus-x11 x11-utils xdotool libgl1-mesa-dri libglib2.0-bin python3 procps jwm
   # browser tests
   chromium
 )

@@ -164,8 +164,10 @@ export function pssOfTree(rootPid) {
  * - `portal` (default { colorScheme: 0 }): the fake desktop portal (save dialog answers into
  *   `rig.saveDir`, the colour scheme 0 none, 1 dark, 2 light); null for none.
  * - `env`: extra environment for the program (for example LANG).
+ * - `windowManager` (default false): a real window manager (JWM, focus by click) on the display, so
+ *   that stacking, focus and the window hints behave as on a desktop.
  */
-export async function startShellRig({ double = true, desktop = true, portal = { colorScheme: 0 }, env = {} } = {}) {
+export async function startShellRig({ double = true, desktop = true, portal = { colorScheme: 0 }, env = {}, windowManager = false } = {}) {
   const shellPath = testShellPath();
   if (!existsSync(shellPath)) throw new Error(`${shellPath} is missing: build the tests (scripts/build.sh)`);
   const work = mkdtempSync(path.join(os.tmpdir(), 'quenlo-shell-rig.'));
@@ -200,6 +202,12 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     const x = await startXvfb(base);
     owned.push(x);
     base.DISPLAY = x.display;
+    if (windowManager) {
+      const wm = child('jwm', ['-f', path.join(root, 'tests/shell-rig/jwmrc')], { env: base, label: 'jwm' });
+      owned.push(wm);
+      // The manager has taken the screen once it announces itself on the root window.
+      await poll(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: base })).stdout.includes('window id'), 'the window manager');
+    }
     const bus = await startBus(base);
     owned.push(bus);
     base.DBUS_SESSION_BUS_ADDRESS = bus.address;
@@ -210,6 +218,7 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     for (const [file, args, names] of services) {
       const service = child(file, args, { env: base, label: path.basename(file) });
       owned.push(service);
+      if (file.endsWith('quenlo-fake-desktop')) rig.desktop = service;
       await poll(() => (service.output().match(/^owned /gm)?.length ?? 0) >= names, `${path.basename(file)} on the bus`);
     }
     if (double) rig.double = await startDouble();
@@ -313,6 +322,9 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
   /** Waits until `script` (as for evaluate) gives a truthy value in the page, and returns it. */
   const waitFor = (script, what, timeout = 10_000, arg) =>
     poll(() => evaluate(script, arg), what ?? String(script).slice(0, 80), timeout);
+  /** waitFor in the page of another window. */
+  const waitIn = (window, script, what, timeout = 10_000, arg) =>
+    poll(() => evaluate(script, arg, { window }), what ?? String(script).slice(0, 80), timeout);
 
   async function windowInfo(label = 'main') {
     const { status, body } = await request('GET', `/window?label=${encodeURIComponent(label)}`);
@@ -321,10 +333,14 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
   }
 
   const xdotool = (...args) => run('xdotool', args.map(String), { env: base });
+  /** xprop's text for a window (an X id) or, with 'root', the root window. */
+  const xprop = async (target, ...props) =>
+    (await run('xprop', [...(target === 'root' ? ['-root'] : ['-id', String(target)]), ...props], { env: base })).stdout;
 
   /** The screen point at the centre of the first element matching `selector`, scrolled into view. */
   async function pointOf(selector, label = 'main') {
-    const rect = await waitFor(
+    const rect = await waitIn(
+      label,
       // The element's centre once it stays in place for two frames and is what lies on top there.
       async (sel) => {
         const centre = () => {
@@ -385,6 +401,42 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     await focusWindow();
     await xdotool('type', '--delay', 2, '--clearmodifiers', text);
     if (into) await waitFor(([sel, t]) => document.querySelector(sel)?.value.endsWith(t), `"${text}" in ${into}`, 10_000, [into, text]);
+  }
+
+  /** Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW). */
+  async function requestClose(label = 'main') {
+    const win = await windowInfo(label);
+    await run(path.join(buildDir(), 'tests', 'xclose'), [String(win.xid)], { env: base });
+  }
+
+  /** The tray menu's items as the program exports them: [{ id, label }], in menu order. */
+  async function trayMenu() {
+    const line = await poll(() => rig.desktop?.output().match(/^item (\S+) (\S+)$/gm)?.at(-1), 'the tray item');
+    const [, bus, item] = line.split(' ');
+    const gdbus = (...args) => run('gdbus', ['call', '--session', '--dest', bus, ...args], { env: base }).then((r) => r.stdout);
+    const menuPath = (await gdbus('--object-path', item, '--method', 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu'))
+      .match(/'([^']+)'/)[1];
+    const layout = await gdbus('--object-path', menuPath, '--method', 'com.canonical.dbusmenu.GetLayout', '0', 'int32 -1', '@as []');
+    const parsed = await new Promise((resolve, reject) => {
+      const py = spawn('python3', [path.join(root, 'tests/acceptance/fakes/menu_layout.py')], { stdio: ['pipe', 'pipe', 'inherit'] });
+      let out = '';
+      py.stdout.on('data', (c) => (out += c));
+      py.on('exit', (code) => (code === 0 ? resolve(out) : reject(new Error(`menu_layout.py ended with ${code}`))));
+      py.stdin.end(layout);
+    });
+    const items = parsed.split('\n').filter(Boolean).map((l) => {
+      const [id, label] = l.split('|');
+      return { id: Number(id), label };
+    });
+    return { items, click: (id) => gdbus('--object-path', menuPath, '--method', 'com.canonical.dbusmenu.Event', String(id), 'clicked', '<int32 0>', '0') };
+  }
+
+  /** Clicks the tray menu's item with this label. */
+  async function trayClick(label) {
+    const menu = await trayMenu();
+    const item = menu.items.find((i) => i.label === label);
+    if (!item) throw new Error(`no tray item "${label}": ${menu.items.map((i) => i.label).join(', ')}`);
+    await menu.click(item.id);
   }
 
   /** The page's path ("/track"). */
@@ -452,11 +504,16 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     restart,
     evaluate,
     waitFor,
+    waitIn,
     window: windowInfo,
     click,
     key,
     type,
     xdotool,
+    xprop,
+    requestClose,
+    trayMenu,
+    trayClick,
     goto,
     path: path_,
     signIn,

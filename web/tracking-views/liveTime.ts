@@ -179,3 +179,10 @@ export function useTrackedTodayCounter(
   }
   return trackedSeconds(reported) + s.carried + (running ? live : 0);
 }
+
+/** The time at which `value` last changed identity (the activity list's measuring time). */
+export function useChangedAt(value: unknown): number {
+  const seen = useRef<{ value: unknown; at: number } | null>(null);
+  if (!seen.current || seen.current.value !== value) seen.current = { value, at: Date.now() };
+  return seen.current.at;
+}

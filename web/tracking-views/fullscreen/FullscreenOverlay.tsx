@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode, type TouchEvent as ReactTouchEvent } from "react";
 import { Minimize2 } from "lucide-react";
 import { cn } from "@/foundation/cn";
+import { ROOT_FULLSCREEN_ATTRIBUTE } from "@/foundation/desktopShell";
 import {
   decideGesture,
   dragOffset,
@@ -17,7 +18,6 @@ import {
   type FullscreenPane,
 } from "./gestures";
 
-export const FULLSCREEN_ATTRIBUTE = "data-fullscreen";
 
 interface WakeLockLike {
   released?: boolean;
@@ -79,8 +79,8 @@ export function FullscreenOverlay({ pane, onPane, onExit, onLeave, tracking, his
   useScreenWakeLock();
   useEffect(() => {
     const root = document.documentElement;
-    root.setAttribute(FULLSCREEN_ATTRIBUTE, "true");
-    return () => root.removeAttribute(FULLSCREEN_ATTRIBUTE);
+    root.setAttribute(ROOT_FULLSCREEN_ATTRIBUTE, "true");
+    return () => root.removeAttribute(ROOT_FULLSCREEN_ATTRIBUTE);
   }, []);
 
   const latest = useRef({ pane, onPane, onLeave });
