@@ -286,7 +286,8 @@ export function dropEdge(plan: EdgeDrag, p: Pointer, ctx: DragContext): EdgeComm
   }
   let closedGap = false;
   if (crossesGap(plan, p)) {
-    d = gapFarSide(plan);
+    // the trailing gap's far side is now: it closes at the current whole second
+    d = Math.min(gapFarSide(plan), ctx.liveNow);
     closedGap = true;
   }
   // Whatever the snapping did, the entry keeps its second (and a shared partner its own).
