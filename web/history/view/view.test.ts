@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { localDateText } from "@/foundation/format";
 import { at, entry } from "../testEntries";
 import { belongsToDay, mayAccept, patchDayList } from "./dayData";
@@ -121,5 +121,21 @@ describe("day list patches", () => {
     expect(mayAccept(1000, 1000)).toBe(true);
     expect(mayAccept(999, 1000)).toBe(false);
     expect(mayAccept(null, 0)).toBe(false);
+  });
+});
+
+describe("period sections", () => {
+  const nav = { openDay: () => {}, openWeek: () => {}, openMonth: () => {} };
+  it("a week's days, a month's weeks cut at the first weekday, a year's months up to the present one", async () => {
+    vi.spyOn(navigator, "language", "get").mockReturnValue("en-GB"); // weeks from Monday
+    const { periodSections } = await import("../lists/PeriodSections");
+    const week = periodSections("week", d("2024-01-10"), now, nav);
+    expect(week.map((s) => localDateText(s.date))).toEqual(["2024-01-08", "2024-01-09", "2024-01-10", "2024-01-11", "2024-01-12", "2024-01-13", "2024-01-14"]);
+    expect(week.filter((s) => s.current)).toHaveLength(1);
+    // May 2024 begins on a Wednesday: with weeks from Monday its first week has 5 days
+    const month = periodSections("month", d("2024-05-20"), now, nav);
+    expect(month.map((s) => localDateText(s.date))).toEqual(["2024-05-01", "2024-05-06", "2024-05-13", "2024-05-20", "2024-05-27"]);
+    expect(periodSections("year", d("2024-01-10"), d("2024-04-15"), nav)).toHaveLength(4);
+    expect(periodSections("year", d("2023-01-10"), d("2024-04-15"), nav)).toHaveLength(12);
   });
 });
