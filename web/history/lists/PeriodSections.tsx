@@ -5,7 +5,7 @@
 import { ArrowRight } from "lucide-react";
 import { addDays, endOfMonth } from "date-fns";
 import { cn } from "@/foundation/cn";
-import { firstDayOfWeek, formatMonth, formatShortDateRange, formatWeekdayDate } from "@/foundation/format";
+import { firstDayOfWeek, formatMonth, formatShortDateRange, formatWeekdayDate, localDateText } from "@/foundation/format";
 import { periodStart, samePeriod } from "@/foundation/period";
 import { Button } from "@/foundation/ui/button";
 import type { HistoryMode } from "../view/navigation";
@@ -89,6 +89,7 @@ export function PeriodSections({
       {sections.map((s) => (
         <div
           key={s.key}
+          data-date={localDateText(s.date)}
           className={cn("flex items-center gap-3 rounded-lg border-l-4 bg-muted/50 px-3 py-2", s.current ? "border-primary" : "border-primary/30")}
         >
           <span className={cn("flex-1 font-medium", s.current && "text-primary")}>{s.title}</span>

@@ -10,6 +10,7 @@ import type { TimeEntry } from "@/foundation/api/records";
 import { cn } from "@/foundation/cn";
 import { formatTimeWithSeconds, localDateText } from "@/foundation/format";
 import { useActivities, useAreas } from "@/foundation/store/dataStore";
+import { tagsMatch } from "@/foundation/tags/tagFilter";
 import { useTheme } from "@/foundation/theme/ThemeProvider";
 import { buttonVariants } from "@/foundation/ui/button";
 import { Spinner } from "@/foundation/ui/bits";
@@ -38,7 +39,7 @@ import {
   type TimelineEnv,
 } from "./Blocks";
 import { createBackgroundCache } from "./colours";
-import { dayWindow, displayEntries, matchesTagFilter, type DisplayEntry, type TagFilterValue } from "./display";
+import { dayWindow, displayEntries, type DisplayEntry, type TagFilterValue } from "./display";
 import { createLayoutCache, singleEntryHeight } from "./geometry";
 import { buildTimeline, coveredMs, type Cluster, type GapItem } from "./items";
 import { dayTotalText } from "./texts";
@@ -185,7 +186,7 @@ export function DayTimeline(props: DayTimelineProps) {
   const shown = view ? view.entries : display;
 
   const matches = useMemo(
-    () => (tagFilter && tagFilter.chosen.length > 0 ? (e: DisplayEntry) => matchesTagFilter(e.entry, tagFilter) : null),
+    () => (tagFilter && tagFilter.chosen.length > 0 ? (e: DisplayEntry) => tagsMatch(e.entry.tags, tagFilter.chosen, tagFilter.match) : null),
     [tagFilter],
   );
   const timeline = useMemo(

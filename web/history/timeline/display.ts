@@ -88,10 +88,3 @@ export interface TagFilterValue {
   chosen: readonly number[];
   match: "any" | "all";
 }
-
-/** Whether an entry passes a tag filter: any entry without chosen tags; else at least one, or all. */
-export function matchesTagFilter(e: TimeEntry, filter: TagFilterValue | null | undefined): boolean {
-  if (!filter || filter.chosen.length === 0) return true;
-  const carried = new Set((e.tags ?? []).map((t) => t.tag_id));
-  return filter.match === "all" ? filter.chosen.every((id) => carried.has(id)) : filter.chosen.some((id) => carried.has(id));
-}

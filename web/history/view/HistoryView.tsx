@@ -2,12 +2,13 @@
 // The history: the mode (day, week, month, year) and the selected date with their URL, the period
 // navigator, and the day timeline or the mode's sections. In the track page's full screen it stays in
 // day mode without its header.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useSearchParams } from "next/navigation";
 import { firstDayOfWeek } from "@/foundation/format";
 import { useAuth } from "@/foundation/session/auth";
 import { readLocal, writeLocal } from "@/foundation/storage";
 import { useDataStore } from "@/foundation/store/dataStore";
+import { hasTagsEnabled, tagFilter } from "@/foundation/tags/pageStores";
 import { PageHeader } from "@/foundation/ui/bits";
 import { PeriodModeSelector } from "../period/PeriodModeSelector";
 import { PeriodNavigator } from "../period/PeriodNavigator";
@@ -45,6 +46,13 @@ function useFullscreenAttribute(): boolean {
 }
 
 const currentUrl = () => window.location.pathname + window.location.search;
+
+/** The window's tag filter, while the user has tags on. */
+function useShownTagFilter(enabled: boolean) {
+  const chosen = useSyncExternalStore(tagFilter.subscribe, tagFilter.selected, tagFilter.selected);
+  const match = useSyncExternalStore(tagFilter.subscribe, tagFilter.match, tagFilter.match);
+  return useMemo(() => (enabled && chosen.length > 0 ? { chosen, match } : null), [enabled, chosen, match]);
+}
 
 export function HistoryView() {
   const params = useSearchParams();
@@ -112,6 +120,7 @@ export function HistoryView() {
   }, [followToday, selectedDate, shownMode, push]);
 
   const data = useDayData(key, shownMode === "day");
+  const shownTagFilter = useShownTagFilter(hasTagsEnabled(user));
   const storeLoading = useDataStore((s) => s.isLoadingTimeEntries[key] === true);
 
   const now = new Date();
@@ -177,6 +186,7 @@ export function HistoryView() {
           storeLoading={storeLoading}
           fullscreen={fullscreen}
           parallelTracking={user?.parallel_tracking_enabled === true}
+          tagFilter={shownTagFilter}
           focusEntryId={focusEntryId}
           onFocusDone={onFocusDone}
         />
