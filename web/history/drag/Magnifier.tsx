@@ -98,7 +98,8 @@ export function Magnifier({ model, left, top }: { model: MagnifierModel; left: n
       data-kind={model.kind}
       aria-hidden
       className="pointer-events-none fixed z-[60] flex flex-col overflow-hidden rounded-lg border-2 border-yellow-400 bg-background shadow-xl"
-      style={{ left, top, width: MAGNIFIER.width, height: MAGNIFIER.height }}
+      // moved as a layer of its own, so following the pointer repaints nothing beneath it
+      style={{ left: 0, top: 0, transform: `translate3d(${left}px, ${top}px, 0)`, willChange: "transform", width: MAGNIFIER.width, height: MAGNIFIER.height }}
     >
       <div className="flex items-center justify-center text-xs tabular-nums text-muted-foreground" style={{ height: LINE_PX }}>
         {formatTime(model.timeAbove)}

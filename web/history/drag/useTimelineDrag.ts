@@ -3,6 +3,7 @@
 // still; moves are applied once per animation frame; a release commits, a touch cancel restores. A
 // watchdog frees drags whose release never came.
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type TouchEvent as ReactTouchEvent } from "react";
+import { flushSync } from "react-dom";
 import { reportException } from "@/foundation/exceptionReports";
 import { haptics } from "@/foundation/ui/haptics";
 import type { DisplayEntry } from "../timeline/display";
@@ -131,7 +132,8 @@ export function useTimelineDrag(options: TimelineDragOptions) {
       s.lastMinute = minute;
       haptics.light();
     }
-    show(s, time);
+    // drawn before this frame is painted, not in a task after it
+    flushSync(() => show(s, time));
   }, [show]);
 
   const end = useCallback(() => {

@@ -59,7 +59,10 @@ const iconOf = (env: TimelineEnv, e: DisplayEntry) => {
 export interface SingleEntryProps {
   entry: DisplayEntry;
   height: number;
-  edges: EdgeInfo | undefined;
+  sharedTop: boolean;
+  sharedBottom: boolean;
+  joinTop: boolean;
+  joinBottom: boolean;
   topState: GripState;
   bottomState: GripState;
   /** The edge of this entry a drag holds. */
@@ -77,12 +80,25 @@ export function singleEdgesEnabled(e: DisplayEntry, edges: EdgeInfo | undefined,
   };
 }
 
-export const SingleEntry = memo(function SingleEntry({ entry: e, height, edges, topState, bottomState, held, continueOn, focus }: SingleEntryProps) {
+// Props are plain values, so an entry a drag does not touch is not drawn again while it moves.
+export const SingleEntry = memo(function SingleEntry({
+  entry: e,
+  height,
+  sharedTop,
+  sharedBottom,
+  joinTop,
+  joinBottom,
+  topState,
+  bottomState,
+  held,
+  continueOn,
+  focus,
+}: SingleEntryProps) {
   const env = useEnv();
-  const enabled = singleEdgesEnabled(e, edges, env.day);
+  const enabled = singleEdgesEnabled(e, { sharedTop, sharedBottom, joinTop, joinBottom }, env.day);
   // A shared edge is moved through its boundary's handle, unless that very edge is being dragged.
-  const showTop = enabled.top && !edges?.joinTop && (!edges?.sharedTop || held === "top");
-  const showBottom = enabled.bottom && !edges?.joinBottom && (!edges?.sharedBottom || held === "bottom");
+  const showTop = enabled.top && !joinTop && (!sharedTop || held === "top");
+  const showBottom = enabled.bottom && !joinBottom && (!sharedBottom || held === "bottom");
   const name = nameOf(env, e);
   return (
     <div data-slot="timeline-entry" className="relative -mt-px sm:-mt-0.5 first:mt-0">
@@ -94,8 +110,8 @@ export const SingleEntry = memo(function SingleEntry({ entry: e, height, edges, 
         single
         background={env.backgroundOf(e.entry.activity_id).style}
         withSeconds={env.withSeconds}
-        sharedTop={Boolean(edges?.sharedTop)}
-        sharedBottom={Boolean(edges?.sharedBottom)}
+        sharedTop={sharedTop}
+        sharedBottom={sharedBottom}
         menu={env.renderCardMenu?.(e.entry, { continueOn })}
         className={focus ? "qn-entry-focus" : undefined}
       />
@@ -144,6 +160,14 @@ function EdgeStrip({ at, children, style }: { at: "top" | "bottom"; children: Re
 
 // --- gaps and hidden entries -----------------------------------------------------------------------
 
+const sameGap = (a: { gap: GapItem; first: boolean }, b: { gap: GapItem; first: boolean }) =>
+  a.first === b.first &&
+  a.gap.id === b.gap.id &&
+  a.gap.start === b.gap.start &&
+  a.gap.end === b.gap.end &&
+  a.gap.kind === b.gap.kind &&
+  a.gap.closed === b.gap.closed;
+
 export const GapBox = memo(function GapBox({ gap, first }: { gap: GapItem; first: boolean }) {
   const env = useEnv();
   const height = gap.closed ? MIN_CLUSTER_GAP_PX : gap.kind ? EDGE_GAP_PX : gapHeight(gap.durationMs);
@@ -180,7 +204,7 @@ export const GapBox = memo(function GapBox({ gap, first }: { gap: GapItem; first
       )}
     </div>
   );
-});
+}, sameGap);
 
 export function FilteredBox({ count, durationMs }: { count: number; durationMs: number }) {
   return (
@@ -229,7 +253,7 @@ function boundaryPieces(env: TimelineEnv, b: Boundary, states: GripStates): Chip
 /** Nothing is drawn between two entries that both last two seconds or less. */
 const tooShortForHandle = (b: Boundary) => b.top.end - b.top.start <= 2000 && b.bottom.end - b.bottom.start <= 2000;
 
-export function BoundaryRow({
+function BoundaryRowView({
   boundary,
   states,
   available,
@@ -288,7 +312,7 @@ function joinPieces(env: TimelineEnv, join: Join, states: GripStates): ChipPiece
   ];
 }
 
-export function JoinRow({ join, states, available, style }: { join: Join; states: GripStates; available?: number; style?: CSSProperties }) {
+function JoinRowView({ join, states, available, style }: { join: Join; states: GripStates; available?: number; style?: CSSProperties }) {
   const env = useEnv();
   return (
     <div data-slot="timeline-join" className="pointer-events-none relative z-20 h-0" style={style}>
@@ -304,23 +328,19 @@ const laneCss = (lanes: number, first: number, span: number): CSSProperties => (
   width: `calc((100% - ${4 * (lanes - 1)}px) / ${lanes} * ${span} + ${4 * (span - 1)}px)`,
 });
 
-export function ParallelBlock({
-  item,
-  layout,
-  edges,
-  states,
-  held,
-  markers,
-  focusId,
-}: {
+interface ParallelProps {
   item: Extract<TimelineItem, { type: "parallel" }>;
   layout: ClusterLayout;
   edges: ReadonlyMap<number, EdgeInfo>;
   states: GripStates;
-  held: { id: number; edge: "top" | "bottom" } | null;
+  heldId: number | null;
+  heldEdge: "top" | "bottom" | null;
   markers: ReadonlyMap<number, ContinueOn>;
   focusId: number | null;
-}) {
+}
+
+function ParallelBlockView({ item, layout, edges, states, heldId, heldEdge, markers, focusId }: ParallelProps) {
+  const held = heldId === null ? null : { id: heldId, edge: heldEdge };
   const env = useEnv();
   const { cluster } = item;
   const lanes = cluster.lanes.length;
@@ -443,3 +463,48 @@ export function ParallelBlock({
     </div>
   );
 }
+
+// --- keeping blocks a drag does not touch as they are -------------------------------------------------
+
+// Items are rebuilt on every preview; these compare what a block draws from, so blocks away from the
+// dragged edge are not drawn again while it moves.
+const sameStyle = (a?: CSSProperties, b?: CSSProperties) => {
+  if (a === b) return true;
+  if (!a || !b) return false;
+  const ka = Object.keys(a) as (keyof CSSProperties)[];
+  return ka.length === Object.keys(b).length && ka.every((k) => a[k] === b[k]);
+};
+const sameBoundary = (a?: Boundary, b?: Boundary) => a === b || (!!a && !!b && a.top === b.top && a.bottom === b.bottom);
+const sameEntries = (a: readonly DisplayEntry[], b: readonly DisplayEntry[]) => a.length === b.length && a.every((e, i) => e === b[i]);
+const sameJoin = (a: Join, b: Join) => a.at === b.at && sameEntries(a.ends, b.ends) && sameEntries(a.starts, b.starts);
+
+type BoundaryRowProps = Parameters<typeof BoundaryRowView>[0];
+export const BoundaryRow = memo(
+  BoundaryRowView,
+  (a: BoundaryRowProps, b: BoundaryRowProps) =>
+    sameBoundary(a.boundary, b.boundary) && a.states === b.states && a.available === b.available && a.narrowLane === b.narrowLane && sameStyle(a.style, b.style),
+);
+
+type JoinRowProps = Parameters<typeof JoinRowView>[0];
+export const JoinRow = memo(
+  JoinRowView,
+  (a: JoinRowProps, b: JoinRowProps) => sameJoin(a.join, b.join) && a.states === b.states && a.available === b.available && sameStyle(a.style, b.style),
+);
+
+export const ParallelBlock = memo(ParallelBlockView, (a: ParallelProps, b: ParallelProps) => {
+  const x = a.item;
+  const y = b.item;
+  return (
+    a.layout === b.layout &&
+    sameEntries(x.cluster.members, y.cluster.members) &&
+    sameBoundary(x.boundaryAbove, y.boundaryAbove) &&
+    sameBoundary(x.boundaryBelow, y.boundaryBelow) &&
+    x.joins.length === y.joins.length &&
+    x.joins.every((j, i) => sameJoin(j, y.joins[i])) &&
+    a.states === b.states &&
+    a.heldId === b.heldId &&
+    a.heldEdge === b.heldEdge &&
+    a.markers === b.markers &&
+    a.focusId === b.focusId
+  );
+});

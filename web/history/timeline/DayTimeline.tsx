@@ -114,7 +114,13 @@ export function DayTimeline(props: DayTimelineProps) {
   const runningIds = useMemo(() => list.filter((e) => !e.end_time && e.is_active).map((e) => e.id), [list]);
   const firstSeen = useFirstSeenMap(runningIds);
   const isToday = dayKey === localDateText(new Date());
-  const now = useNow(isToday || runningIds.length > 0);
+  // Today's timeline (or one with a running entry) moves with the shared clock; another day's only
+  // when its list changes, so a drag there recomputes nothing but the preview.
+  const live = isToday || runningIds.length > 0;
+  const tick = useNow(live);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const settled = useMemo(() => Date.now(), [list, dayKey, live]);
+  const now = live ? tick : settled;
 
   const computed = useMemo(() => displayEntries(list, day, now, (id) => firstSeen.get(id)), [list, day, now, firstSeen]);
   const display = useStable(computed);
@@ -181,7 +187,17 @@ export function DayTimeline(props: DayTimelineProps) {
     [setList, failed, refreshCurrentTracking],
   );
 
-  const drag = useTimelineDrag({ begin: () => latest.current!, onCommitEdge, onCommitJoin });
+  // Where the timeline stands, read once when a drag begins (reading it while drawing each preview
+  // would lay out the whole page every frame).
+  const timelineLeft = useRef(0);
+  const drag = useTimelineDrag({
+    begin: () => {
+      timelineLeft.current = rowRef.current?.getBoundingClientRect().left ?? 0;
+      return latest.current!;
+    },
+    onCommitEdge,
+    onCommitJoin,
+  });
   const view = drag.view;
   const shown = view ? view.entries : display;
 
@@ -327,7 +343,10 @@ export function DayTimeline(props: DayTimelineProps) {
               key={item.id}
               entry={item.entry}
               height={singleEntryHeight(item.entry, rowWidth)}
-              edges={timeline.edges.get(item.entry.id)}
+              sharedTop={timeline.edges.get(item.entry.id)?.sharedTop === true}
+              sharedBottom={timeline.edges.get(item.entry.id)?.sharedBottom === true}
+              joinTop={timeline.edges.get(item.entry.id)?.joinTop === true}
+              joinBottom={timeline.edges.get(item.entry.id)?.joinBottom === true}
               topState={states.get(edgeKey(item.entry.id, "top")) ?? "rest"}
               bottomState={states.get(edgeKey(item.entry.id, "bottom")) ?? "rest"}
               held={held?.id === item.entry.id ? held.edge : null}
@@ -349,7 +368,8 @@ export function DayTimeline(props: DayTimelineProps) {
               layout={layoutOf(item.cluster)}
               edges={timeline.edges}
               states={states}
-              held={held}
+              heldId={held?.id ?? null}
+              heldEdge={held?.edge ?? null}
               markers={markers}
               focusId={focusId}
             />
@@ -361,14 +381,13 @@ export function DayTimeline(props: DayTimelineProps) {
   }
 
   const magnifier =
-    view && view.plan.kind === "edge" && rowRef.current
+    view && view.plan.kind === "edge"
       ? (() => {
           const model = magnifierModel(view.plan, view.time, (e) => backgroundOf(e.entry.activity_id).solid);
-          const place = magnifierPlace(
-            { x: view.pointerX, y: view.pointerY },
-            rowRef.current.getBoundingClientRect().left,
-            { width: window.innerWidth, height: window.innerHeight },
-          );
+          const place = magnifierPlace({ x: view.pointerX, y: view.pointerY }, timelineLeft.current, {
+            width: window.innerWidth,
+            height: window.innerHeight,
+          });
           return <Magnifier model={model} {...place} />;
         })()
       : null;

@@ -218,7 +218,8 @@ function EntryCardView({
         sharedBottom ? "rounded-b-none" : "rounded-b-xl",
         className,
       )}
-      style={{ ...background, height, ...style }}
+      // a card's changes (its clock, a drag's new times) lay out and paint only inside it
+      style={{ ...background, height, contain: "layout paint", ...style }}
     >
       {body}
     </div>

@@ -22,8 +22,9 @@ export interface Cluster {
   members: DisplayEntry[];
   /** Lanes from left to right; each in start order. */
   lanes: DisplayEntry[][];
-  /** Lanes each member covers (its own lane first), after spanning. */
+  /** Lanes each member covers (its own lane first), after spanning; empty for a cluster of one. */
   spans: Map<number, { first: number; last: number }>;
+  /** Each member's lane; empty for a cluster of one. */
   laneOf: Map<number, number>;
 }
 
@@ -200,10 +201,17 @@ export function orderLanes(lanes: DisplayEntry[][]): DisplayEntry[][] {
   return best;
 }
 
+// A cluster of one entry has no lanes to keep apart: it is never read through these (and building two
+// maps for each of a day's many single entries was most of the cost of a layout).
+const NO_SPANS = new Map<number, { first: number; last: number }>();
+const NO_LANES = new Map<number, number>();
+
 function buildCluster(
   raw: { start: number; end: number; members: DisplayEntry[] },
   preferred: ReadonlyMap<number, number> | null | undefined,
 ): Cluster {
+  const { start, end, members } = raw;
+  if (members.length === 1) return { start, end, members, lanes: [members], spans: NO_SPANS, laneOf: NO_LANES };
   let lanes = assignLanes(raw.members, preferred);
   if (preferred) {
     // During a drag lanes keep the order they had when it began.
@@ -218,7 +226,7 @@ function buildCluster(
   } else lanes = orderLanes(lanes);
   const laneOf = new Map<number, number>();
   lanes.forEach((lane, i) => lane.forEach((m) => laneOf.set(m.id, i)));
-  return { ...raw, lanes, spans: spanLanes(lanes), laneOf };
+  return { start, end, members, lanes, spans: spanLanes(lanes), laneOf };
 }
 
 /** The moments inside a cluster where some members end and others start, but not one-to-one in a lane. */
@@ -302,7 +310,10 @@ export function buildTimeline(input: TimelineInput): Timeline {
   }
 
   const clusters = clustersOf(entries).map((raw) => buildCluster(raw, input.preferredLanes));
-  for (const c of clusters) for (const [id, lane] of c.laneOf) laneOf.set(id, lane);
+  for (const c of clusters) {
+    if (c.members.length === 1) laneOf.set(c.members[0].id, 0);
+    else for (const [id, lane] of c.laneOf) laneOf.set(id, lane);
+  }
   const items: TimelineItem[] = [];
   const moments = new Set<number>();
 
