@@ -4,11 +4,13 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { seedByName } from '../service/src/seed.mjs';
-import { API_PORT, SEED_USER, signIn, useRig, waitFor, waitForPath } from './harness.mjs';
+import { signIn, useRig, waitFor, waitForPath } from './harness.mjs';
+import { trackingRig } from './trackingRig.mjs';
 
 const rig = useRig();
-const API = `http://127.0.0.1:${API_PORT}/api/`;
 const control = (...args) => rig.double.control(...args);
+/** A request of the seed user on a connection of its own (another device). */
+const api = (...args) => trackingRig(rig).api(...args);
 
 const pad = (n) => String(n).padStart(2, '0');
 const keyOf = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -33,16 +35,6 @@ async function seed(entries, settings = {}) {
   await control('POST', 'seed', { seed: s });
 }
 const y = (activity_id, at, min) => ({ activity_id, day: -1, at, min });
-
-async function api(method, route, body) {
-  const { tokens } = await control('POST', 'tokens/issue', { email: SEED_USER.email });
-  const response = await fetch(new URL(route, API), {
-    method,
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${tokens.access}` },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(response.ok, `${method} ${route}: ${response.status}`);
-}
 
 const stored = async (id) => (await control('GET', 'state')).entries.find((e) => e.id === id);
 const requests = async (path, method = 'POST') =>

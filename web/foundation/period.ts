@@ -2,7 +2,6 @@
 // moment of a day, week, month, quarter or year, comparisons of periods, and the helpers of the period
 // choosers. Dates are local dates of the web view; weeks start on the locale's first day.
 import {
-  addMonths,
   endOfDay,
   endOfMonth,
   endOfQuarter,
@@ -95,7 +94,3 @@ export function yearsOfPages(presentYear: number, pages: number): number[] {
   return Array.from({ length: count }, (_, i) => presentYear - count + 1 + i);
 }
 
-/** The first day of the month `months` after the month of `date` (negative goes back). */
-export function monthStartAfter(date: Date, months: number): Date {
-  return startOfMonth(addMonths(date, months));
-}

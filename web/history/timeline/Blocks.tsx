@@ -54,6 +54,20 @@ const iconOf = (env: TimelineEnv, e: DisplayEntry) => {
   return <ActivityIcon icon={a ? a.icon : e.entry.activity_icon} iconColor={a ? a.icon_color : e.entry.activity_icon_color} size={14} />;
 };
 
+/** The chip that drags one edge of an entry: its end for the top edge, its start for the bottom one. */
+function entryChip(env: TimelineEnv, e: DisplayEntry, edge: "top" | "bottom", state: GripState, width: number, solo: boolean) {
+  return (
+    <EdgeChip
+      name={nameOf(env, e)}
+      which={edge === "top" ? "end" : "start"}
+      icon={iconOf(env, e)}
+      width={width}
+      state={state}
+      events={env.grip(edgeKey(e.id, edge), { kind: "edge", press: { id: e.id, edge, solo } })}
+    />
+  );
+}
+
 // --- single entries ---------------------------------------------------------------------------------
 
 export interface SingleEntryProps {
@@ -99,7 +113,6 @@ export const SingleEntry = memo(function SingleEntry({
   // A shared edge is moved through its boundary's handle, unless that very edge is being dragged.
   const showTop = enabled.top && !joinTop && (!sharedTop || held === "top");
   const showBottom = enabled.bottom && !joinBottom && (!sharedBottom || held === "bottom");
-  const name = nameOf(env, e);
   return (
     <div data-slot="timeline-entry" className="relative -mt-px sm:-mt-0.5 first:mt-0">
       <EntryCard
@@ -115,30 +128,8 @@ export const SingleEntry = memo(function SingleEntry({
         menu={env.renderCardMenu?.(e.entry, { continueOn })}
         className={focus ? "qn-entry-focus" : undefined}
       />
-      {showTop && (
-        <EdgeStrip at="top">
-          <EdgeChip
-            name={name}
-            which="end"
-            icon={iconOf(env, e)}
-            width={68}
-            state={topState}
-            events={env.grip(edgeKey(e.id, "top"), { kind: "edge", press: { id: e.id, edge: "top", solo: false } })}
-          />
-        </EdgeStrip>
-      )}
-      {showBottom && (
-        <EdgeStrip at="bottom">
-          <EdgeChip
-            name={name}
-            which="start"
-            icon={iconOf(env, e)}
-            width={68}
-            state={bottomState}
-            events={env.grip(edgeKey(e.id, "bottom"), { kind: "edge", press: { id: e.id, edge: "bottom", solo: false } })}
-          />
-        </EdgeStrip>
-      )}
+      {showTop && <EdgeStrip at="top">{entryChip(env, e, "top", topState, 68, false)}</EdgeStrip>}
+      {showBottom && <EdgeStrip at="bottom">{entryChip(env, e, "bottom", bottomState, 68, false)}</EdgeStrip>}
     </div>
   );
 });
@@ -219,6 +210,12 @@ export function FilteredBox({ count, durationMs }: { count: number; durationMs: 
 
 // --- boundaries and joins ---------------------------------------------------------------------------
 
+/** One entry's own chip in a row of pieces. */
+const soloPiece = (env: TimelineEnv, e: DisplayEntry, edge: "top" | "bottom", states: GripStates): ChipPiece => ({
+  key: edgeKey(e.id, edge),
+  render: (w) => entryChip(env, e, edge, stateOf(states, edgeKey(e.id, edge)), w, true),
+});
+
 /** The pieces at a boundary: the linked handle, with each entry's own chip while parallel tracking is on. */
 function boundaryPieces(env: TimelineEnv, b: Boundary, states: GripStates): ChipPiece[] {
   const key = boundaryKey(b);
@@ -234,20 +231,7 @@ function boundaryPieces(env: TimelineEnv, b: Boundary, states: GripStates): Chip
     ),
   };
   if (!env.parallelTracking) return [linked];
-  const chip = (e: DisplayEntry, edge: "top" | "bottom"): ChipPiece => ({
-    key: edgeKey(e.id, edge),
-    render: (w) => (
-      <EdgeChip
-        name={nameOf(env, e)}
-        which={edge === "top" ? "end" : "start"}
-        icon={iconOf(env, e)}
-        width={w}
-        state={stateOf(states, edgeKey(e.id, edge))}
-        events={env.grip(edgeKey(e.id, edge), { kind: "edge", press: { id: e.id, edge, solo: true } })}
-      />
-    ),
-  });
-  return [chip(b.top, "bottom"), linked, chip(b.bottom, "top")];
+  return [soloPiece(env, b.top, "bottom", states), linked, soloPiece(env, b.bottom, "top", states)];
 }
 
 /** Nothing is drawn between two entries that both last two seconds or less. */
@@ -282,21 +266,8 @@ function BoundaryRowView({
 
 function joinPieces(env: TimelineEnv, join: Join, states: GripStates): ChipPiece[] {
   const key = joinKey(join.at);
-  const chip = (e: DisplayEntry, edge: "top" | "bottom"): ChipPiece => ({
-    key: edgeKey(e.id, edge),
-    render: (w) => (
-      <EdgeChip
-        name={nameOf(env, e)}
-        which={edge === "top" ? "end" : "start"}
-        icon={iconOf(env, e)}
-        width={w}
-        state={stateOf(states, edgeKey(e.id, edge))}
-        events={env.grip(edgeKey(e.id, edge), { kind: "edge", press: { id: e.id, edge, solo: true } })}
-      />
-    ),
-  });
   return [
-    ...join.starts.map((e) => chip(e, "bottom")),
+    ...join.starts.map((e) => soloPiece(env, e, "bottom", states)),
     {
       key: "linked",
       render: (w) => (
@@ -308,7 +279,7 @@ function joinPieces(env: TimelineEnv, join: Join, states: GripStates): ChipPiece
         />
       ),
     },
-    ...join.ends.map((e) => chip(e, "top")),
+    ...join.ends.map((e) => soloPiece(env, e, "top", states)),
   ];
 }
 
@@ -379,7 +350,6 @@ function ParallelBlockView({ item, layout, edges, states, heldId, heldEdge, mark
         const s = spanOf(m.id);
         const width = spanPx(s.first, s.last);
         const e = edges.get(m.id);
-        const name = nameOf(env, m);
         const showTop = !m.running && !e?.joinTop && (!e?.sharedTop || (held?.id === m.id && held.edge === "top"));
         const showBottom = !e?.joinBottom && (!e?.sharedBottom || (held?.id === m.id && held.edge === "bottom"));
         const narrow = cardForm(width) !== "full";
@@ -402,29 +372,9 @@ function ParallelBlockView({ item, layout, edges, states, heldId, heldEdge, mark
               menu={env.renderCardMenu?.(m.entry, { continueOn: markers.get(m.id) ?? null })}
               className={focusId === m.id ? "qn-entry-focus" : undefined}
             />
-            {showTop && (
-              <EdgeStrip at="top">
-                <EdgeChip
-                  name={name}
-                  which="end"
-                  icon={iconOf(env, m)}
-                  width={narrow ? 38 : 68}
-                  state={stateOf(states, edgeKey(m.id, "top"))}
-                  events={env.grip(edgeKey(m.id, "top"), { kind: "edge", press: { id: m.id, edge: "top", solo: true } })}
-                />
-              </EdgeStrip>
-            )}
+            {showTop && <EdgeStrip at="top">{entryChip(env, m, "top", stateOf(states, edgeKey(m.id, "top")), narrow ? 38 : 68, true)}</EdgeStrip>}
             {showBottom && (
-              <EdgeStrip at="bottom">
-                <EdgeChip
-                  name={name}
-                  which="start"
-                  icon={iconOf(env, m)}
-                  width={narrow ? 38 : 68}
-                  state={stateOf(states, edgeKey(m.id, "bottom"))}
-                  events={env.grip(edgeKey(m.id, "bottom"), { kind: "edge", press: { id: m.id, edge: "bottom", solo: true } })}
-                />
-              </EdgeStrip>
+              <EdgeStrip at="bottom">{entryChip(env, m, "bottom", stateOf(states, edgeKey(m.id, "bottom")), narrow ? 38 : 68, true)}</EdgeStrip>
             )}
           </div>
         );

@@ -20,6 +20,9 @@ const look: Record<GripState, string> = {
   dragging: "border-yellow-400 bg-yellow-100 ring-2 ring-yellow-400 shadow-lg dark:bg-yellow-900/60",
 };
 
+const gripClass =
+  "pointer-events-auto flex h-6 shrink-0 cursor-ns-resize touch-pan-y select-none items-center justify-center gap-0.5 rounded-full border px-1 shadow-sm [&_svg]:size-3.5";
+
 interface GripBase {
   events: GripEvents;
   state: GripState;
@@ -49,11 +52,7 @@ export function EdgeChip({
       data-slot="edge-chip"
       data-edge={which}
       {...events}
-      className={cn(
-        "pointer-events-auto flex h-6 shrink-0 cursor-ns-resize touch-pan-y select-none items-center justify-center gap-0.5 rounded-full border px-1 shadow-sm [&_svg]:size-3.5",
-        look[state],
-        className,
-      )}
+      className={cn(gripClass, look[state], className)}
       style={{ width, ...style }}
     >
       {icon && width >= 50 ? <span className="flex size-3.5 items-center justify-center overflow-hidden">{icon}</span> : null}
@@ -72,11 +71,7 @@ export function LinkedHandle({ label, events, state, width, className, style }: 
       title={label}
       data-slot="linked-handle"
       {...events}
-      className={cn(
-        "pointer-events-auto flex h-6 shrink-0 cursor-ns-resize touch-pan-y select-none items-center justify-center gap-0.5 rounded-full border px-1 shadow-sm [&_svg]:size-3.5",
-        look[state],
-        className,
-      )}
+      className={cn(gripClass, look[state], className)}
       style={{ width, ...style }}
     >
       <ArrowUp aria-hidden />
