@@ -13,7 +13,7 @@ import { EntryCard } from "./EntryCard";
 import { cardForm, EDGE_GAP_PX, gapHeight, laneWidth, MIN_CLUSTER_GAP_PX, type ClusterLayout } from "./geometry";
 import { ChipRow, EdgeChip, LinkedHandle, type ChipPiece, type GripEvents, type GripState } from "./Handles";
 import type { Boundary, EdgeInfo, GapItem, Join, TimelineItem } from "./items";
-import { chipRowWidth, hiddenText, lengthWithSeconds } from "./texts";
+import { chipRowForm, chipRowWidth, hiddenText, lengthWithSeconds } from "./texts";
 
 export type ContinueOn = "previous" | "next" | null;
 
@@ -381,14 +381,23 @@ function ParallelBlockView({ item, layout, edges, states, heldId, heldEdge, mark
       })}
       {laneBoundaries.map(({ b, lane }) => {
         const width = spanPx(lane, lane);
+        const narrowLane = cardForm(width) !== "full";
+        // centred on its lane, shifted sideways as far as it takes to stay within the cluster's row
+        const pieces = env.parallelTracking ? 3 : 1;
+        const rowPx = chipRowWidth(chipRowForm(pieces, width, narrowLane), pieces);
+        const centre = lane * (width + 4) + width / 2;
+        const place: CSSProperties =
+          env.rowWidth > 0
+            ? { left: Math.max(0, Math.min(centre - rowPx / 2, env.rowWidth - rowPx)), width: rowPx }
+            : laneCss(lanes, lane, 1);
         return (
           <BoundaryRow
             key={boundaryKey(b)}
             boundary={b}
             states={states}
             available={width}
-            narrowLane={cardForm(width) !== "full"}
-            style={{ position: "absolute", top: layout.yOf(b.top.start), ...laneCss(lanes, lane, 1) }}
+            narrowLane={narrowLane}
+            style={{ position: "absolute", top: layout.yOf(b.top.start), ...place }}
           />
         );
       })}

@@ -442,11 +442,6 @@ export function buildTimeline(input: TimelineInput): Timeline {
   return { items, clusters, laneOf, edges, moments: [...moments].sort((a, b) => a - b) };
 }
 
-/** The gaps between clusters (and at the day's ends) as drawn: {id, start, end}. */
-export function gapRecords(items: readonly TimelineItem[]): { id: string; start: number; end: number }[] {
-  return items.filter((i): i is GapItem => i.type === "gap").map((g) => ({ id: g.id, start: g.start, end: g.end }));
-}
-
 /** Time covered by at least one entry (parallel time counted once). */
 export function coveredMs(entries: readonly DisplayEntry[]): number {
   const sorted = [...entries].sort((a, b) => a.start - b.start);
