@@ -10,6 +10,7 @@ import {
   liveNowOf,
   offsetSeconds,
   previewEdge,
+  previewJoin,
   snapTime,
   type DragContext,
   type EdgeDrag,
@@ -168,7 +169,7 @@ describe("dragging a join", () => {
     if (join?.type !== "join") throw new Error("no join");
     const p = planJoinDrag(join, drawn);
     const offset = Math.round(600 / p.scaleUp);
-    const t = dropJoin(p, offsetSeconds(p, 500, 500 - offset), ctx)!;
+    const t = dropJoin(p, { offsetSec: offsetSeconds(p, 500, 500 - offset), scale: p.scaleUp }, ctx)!;
     expect(Math.abs(t - at("12:10"))).toBeLessThan(p.scaleUp * 1000);
     const body = joinRequest(p, at("12:10"));
     expect(body.at).toBe(new Date(at("12:10")).toISOString());
@@ -178,7 +179,18 @@ describe("dragging a join", () => {
       { entry_id: 3, edge: "start" },
     ]);
     // pulled far down it stops a second after the latest start of the entries ending there
-    expect(clock(dropJoin(p, -100_000, ctx)!)).toBe("11:00:01");
-    expect(dropJoin(p, 0.5, ctx)).toBeNull();
+    expect(clock(dropJoin(p, { offsetSec: -100_000, scale: 0 }, ctx)!)).toBe("11:00:01");
+    expect(dropJoin(p, { offsetSec: 0.5, scale: 0 }, ctx)).toBeNull();
+  });
+
+  it("snaps to other entries' boundaries, never to its own entries'", () => {
+    // the join at 12:00 of 1 (ends) and 2 (starts); entry 3 ends at 12:20 beside them
+    const entries = spans("10:00-12:00", "12:00-14:00", "11:00-12:20");
+    const { drawn, ctx } = drawnOf(entries);
+    const p = planJoinDrag({ at: at("12:00"), ends: [entries[0]], starts: [entries[1]] }, drawn);
+    // 12:18 is 2 minutes from entry 3's end: it takes it (within 6 px at 30 s/px)
+    expect(clock(previewJoin(p, { offsetSec: 18 * 60, scale: 30 }, ctx))).toBe("12:20:00");
+    // 10:02 lies 2 minutes from the start of entry 1, one of its own: no snap
+    expect(clock(previewJoin(p, { offsetSec: -118 * 60, scale: 30 }, ctx))).toBe("10:02:00");
   });
 });

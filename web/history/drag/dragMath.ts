@@ -296,9 +296,14 @@ export function dropEdge(plan: EdgeDrag, p: Pointer, ctx: DragContext): EdgeComm
   return { time: d, closedGap };
 }
 
-/** The moment a join shows (and commits) for an offset: every entry keeps a second, within the day and before now. */
-export function previewJoin(plan: JoinDrag, offsetSec: number, ctx: DragContext): number {
-  let t = plan.at + offsetSec * 1000;
+/**
+ * The moment a join shows (and commits): snapped to the other entries' boundaries (never to its own
+ * entries'), every entry keeping a second, within the day and before now.
+ */
+export function previewJoin(plan: JoinDrag, p: Pick<Pointer, "offsetSec" | "scale">, ctx: DragContext): number {
+  const own = new Set(plan.entries.map((e) => e.id));
+  const candidates = others(ctx, own).flatMap((e) => [e.start, e.end]);
+  let t = snapTime(plan.at + p.offsetSec * 1000, candidates, dragTiming.snapPx * p.scale * 1000);
   for (const e of plan.entries) {
     if (plan.edges.get(e.id) === "end") t = Math.max(t, e.start + MIN_ENTRY_MS);
   }
@@ -308,8 +313,8 @@ export function previewJoin(plan: JoinDrag, offsetSec: number, ctx: DragContext)
   return withinDayAndNow(t, ctx);
 }
 
-export function dropJoin(plan: JoinDrag, offsetSec: number, ctx: DragContext): number | null {
-  const t = previewJoin(plan, offsetSec, ctx);
+export function dropJoin(plan: JoinDrag, p: Pick<Pointer, "offsetSec" | "scale">, ctx: DragContext): number | null {
+  const t = previewJoin(plan, p, ctx);
   return Math.abs(t - plan.at) < dragTiming.commitMs ? null : t;
 }
 

@@ -100,7 +100,7 @@ export function useTimelineDrag(options: TimelineDragOptions) {
   };
 
   const timeOf = (s: Session, p: Pointer) =>
-    s.plan.kind === "join" ? previewJoin(s.plan, p.offsetSec, s.ctx) : previewEdge(s.plan, p, s.ctx);
+    s.plan.kind === "join" ? previewJoin(s.plan, p, s.ctx) : previewEdge(s.plan, p, s.ctx);
 
   const show = useCallback((s: Session, time: number) => {
     setView({
@@ -152,7 +152,7 @@ export function useTimelineDrag(options: TimelineDragOptions) {
     try {
       const p = pointerOf(s);
       if (s.plan.kind === "join") {
-        const t = dropJoin(s.plan, p.offsetSec, s.ctx);
+        const t = dropJoin(s.plan, p, s.ctx);
         const plan = s.plan;
         end();
         if (t !== null) opts.current.onCommitJoin(plan, t);
