@@ -4,7 +4,7 @@
 // watchdog frees drags whose release never came.
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type TouchEvent as ReactTouchEvent } from "react";
 import { flushSync } from "react-dom";
-import { reportException } from "@/foundation/exceptionReports";
+import { reportException } from "@/foundation/analytics";
 import { haptics } from "@/foundation/ui/haptics";
 import type { DisplayEntry } from "../timeline/display";
 import type { Join } from "../timeline/items";
