@@ -10,3 +10,7 @@ export { GeneralSettingsPage } from "./general/GeneralSettingsPage";
 export { PomodoroSettingsPage } from "./pomodoro/PomodoroSettingsPage";
 export { CategoriesSettingsPage } from "./categories/CategoriesSettingsPage";
 export { DesktopSettingsPage } from "./desktop/DesktopSettingsPage";
+export { ApiSettingsPage } from "./api/ApiSettingsPage";
+export { DeveloperSettingsPage } from "./developer/DeveloperSettingsPage";
+export { WatchesSettingsPage } from "./watches/WatchesSettingsPage";
+export { HelpSettingsPage } from "./help/HelpSettingsPage";
