@@ -18,8 +18,9 @@ import type { AuthResponse, SessionTokens, SocialAccount, UserProfile } from "..
 import { isOnline } from "../connectivity";
 import { onApiBaseChange } from "../devMode";
 import { pageLocation } from "../navigation";
-import { readLocal, removeLocal, removeLocalByPrefix, writeLocal } from "../storage";
+import { readLocal, removeLocal, writeLocal } from "../storage";
 import { dataStore } from "../store/dataStore";
+import { answerCache } from "../tags/answerCache";
 import { useToast } from "../toast/ToastProvider";
 import { TokenStore } from "./tokenStore";
 
@@ -28,7 +29,6 @@ export const nextKey = "next";
 export const resendCooldownKey = "resend_verification_cooldown";
 export const resendCooldownSeconds = 60;
 const panelLastSessionKey = "floating-panel-last-session";
-const answerCachePrefix = "lastAnswer:";
 /** `sessionEndReason` of a session ended because developer mode pointed the window at another service. */
 export const apiBaseChangedReason = "api-base-changed";
 
@@ -254,7 +254,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     () =>
       onApiBaseChange(() => {
         clearSessionCaches();
-        removeLocalByPrefix(answerCachePrefix);
+        answerCache.clearAll();
         setState((s) => (s.isAuthenticated ? { ...s, ...signedOutState, sessionEndReason: apiBaseChangedReason } : s));
       }),
     [],
@@ -306,7 +306,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     }
     TokenStore.clearTokens();
     clearSessionCaches();
-    removeLocalByPrefix(answerCachePrefix);
+    answerCache.clearAll();
     setState((s) => ({ ...s, ...signedOutState, sessionEndReason: reason }));
     if (navigate) pageLocation.assign("/");
   }, []);
