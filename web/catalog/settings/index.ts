@@ -14,3 +14,4 @@ export { ApiSettingsPage } from "./api/ApiSettingsPage";
 export { DeveloperSettingsPage } from "./developer/DeveloperSettingsPage";
 export { WatchesSettingsPage } from "./watches/WatchesSettingsPage";
 export { HelpSettingsPage } from "./help/HelpSettingsPage";
+export { TagsSettingsPage } from "./tags/TagsSettingsPage";
