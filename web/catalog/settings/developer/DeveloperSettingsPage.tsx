@@ -119,7 +119,7 @@ function ApiBaseCard() {
               autoCapitalize="off"
               autoCorrect="off"
               spellCheck={false}
-              aria-label="API base"
+              aria-label="Manual API base"
               aria-invalid={error ? true : undefined}
               placeholder={manualBasePlaceholder}
               value={manual}
