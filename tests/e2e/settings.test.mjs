@@ -2,26 +2,15 @@
 // and what the page shows of it.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { API_PORT, SEED_USER, signIn, useRig, waitFor, waitForPath } from './harness.mjs';
+import { SEED_USER, signIn, useRig, waitFor, waitForPath } from './harness.mjs';
+import { trackingRig } from './trackingRig.mjs';
 
 const rig = useRig();
-const API = `http://127.0.0.1:${API_PORT}/api/`;
-
-async function api(method, route, body) {
-  const { tokens } = await rig.double.control('POST', 'tokens/issue', { email: SEED_USER.email });
-  const response = await fetch(new URL(route, API), {
-    method,
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${tokens.access}` },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(response.ok, `${method} ${route}: ${response.status}`);
-  return response.status === 204 ? null : response.json();
-}
+const { api, state } = trackingRig(rig);
 
 const requests = async (method, path, since = 0) =>
   (await rig.double.control('GET', `requests?method=${method}&path=${encodeURIComponent(path)}&since=${since}`)).requests;
 const lastSeq = async () => (await rig.double.control('GET', 'requests?path=none')).last_seq;
-const state = () => rig.double.control('GET', 'state');
 const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
 const toast = (page, text) => page.getByRole('alert').filter({ hasText: text }).first().waitFor();
 

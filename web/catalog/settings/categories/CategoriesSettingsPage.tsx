@@ -24,10 +24,8 @@ import { useAuth } from "@/foundation/session/auth";
 import { dataStore, useAreas } from "@/foundation/store/dataStore";
 import { Button } from "@/foundation/ui/button";
 import { Card } from "@/foundation/ui/card";
-import { CheckboxRow } from "../frame/CheckboxRow";
-import { SettingText } from "../frame/SettingText";
+import { AccountSwitchRow, SettingCard } from "../frame/SettingRows";
 import { SettingsLayout, SettingsLoading } from "../frame/SettingsLayout";
-import { useAccountSwitch } from "../frame/accountSetting";
 import { CategoryDeleteDialog, CategoryFormDialog, type CategoryFormTarget } from "./CategoryDialogs";
 
 export const noCategoryColour = "#3b82f6";
@@ -43,33 +41,28 @@ export function CategoriesSettingsPage() {
 function CategoriesSettings() {
   const { user } = useAuth();
   const online = useDisplayedOnline();
-  const useCategories = useAccountSwitch("use_categories");
-  const on = accountSetting(user, "use_categories");
-
-  const flip = async () => {
-    const next = !on;
-    if (!(await useCategories.set(next))) return;
+  const afterFlip = (on: boolean) => {
     dataStore.clearCache();
-    if (next) void dataStore.fetchAreas(true).catch(() => undefined);
+    if (on) void dataStore.fetchAreas(true).catch(() => undefined);
   };
-
   return (
     <div className="grid gap-6">
       <OfflineGate>
-        <Card className="w-full py-3">
-          <div className="px-3">
-            <CheckboxRow checked={on} onCheckedChange={() => void flip()} label="Use categories" disabled={!online || useCategories.busy}>
-              <SettingText
-                icon={<Shapes />}
-                title="Use categories"
-                summary="Group activities into categories, such as work or health."
-                details="An activity can be split between several categories by percentage. Turn this off for simpler tracking without categories."
-              />
-            </CheckboxRow>
-          </div>
-        </Card>
+        <div className="w-full">
+          <SettingCard>
+            <AccountSwitchRow
+              setting="use_categories"
+              icon={<Shapes />}
+              title="Use categories"
+              summary="Group activities into categories, such as work or health."
+              details="An activity can be split between several categories by percentage. Turn this off for simpler tracking without categories."
+              locked={!online}
+              onSaved={afterFlip}
+            />
+          </SettingCard>
+        </div>
       </OfflineGate>
-      {on && <CategoryList online={online} />}
+      {accountSetting(user, "use_categories") && <CategoryList online={online} />}
     </div>
   );
 }

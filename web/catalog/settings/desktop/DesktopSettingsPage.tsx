@@ -3,12 +3,12 @@
 // the desktop session. The first three are device settings carried out by the desktop controllers.
 import { useRouter } from "next/navigation";
 import { AppWindow, Clock, PanelTop, Power } from "lucide-react";
-import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { useIsDesktopApp } from "@/foundation/flags";
-import { Card } from "@/foundation/ui/card";
 import { useCloseToTraySetting, useFloatingPanelSetting, useMenuBarTimeSetting, useTrayAvailable } from "@/tracking/desktop";
 import { CheckboxRow } from "../frame/CheckboxRow";
 import { SettingText } from "../frame/SettingText";
+import { SettingCard } from "../frame/SettingRows";
 import { SettingsLayout } from "../frame/SettingsLayout";
 import { flipStartWithOS, shellAutostart } from "./startWithOS";
 
@@ -27,14 +27,6 @@ export function DesktopSettingsPage() {
     <SettingsLayout activeTab="desktop">
       <DesktopSettings />
     </SettingsLayout>
-  );
-}
-
-function SettingCard({ children }: { children: ReactNode }) {
-  return (
-    <Card className="py-3">
-      <div className="px-3">{children}</div>
-    </Card>
   );
 }
 

@@ -4,7 +4,9 @@
 import * as RadioGroup from "@radix-ui/react-radio-group";
 import { BatteryLow, Goal, Layers, MessageCircle, Palette, PanelBottom } from "lucide-react";
 import { useSyncExternalStore, type ReactNode } from "react";
+import { accountSetting } from "@/foundation/api/records";
 import { cn } from "@/foundation/cn";
+import { useAuth } from "@/foundation/session/auth";
 import { useReducedAnimations } from "@/foundation/theme/reducedAnimations";
 import { useTheme } from "@/foundation/theme/ThemeProvider";
 import type { ThemeSetting } from "@/foundation/theme/theme";
@@ -12,7 +14,7 @@ import { useTimeTracking } from "@/tracking";
 import { CheckboxRow } from "../frame/CheckboxRow";
 import { SettingText } from "../frame/SettingText";
 import { SettingsLayout } from "../frame/SettingsLayout";
-import { useAccountSwitch } from "../frame/accountSetting";
+import { AccountSwitchRow } from "../frame/SettingRows";
 import { bandParallelLocks } from "./interlock";
 
 const themeChoices: { value: ThemeSetting; label: string }[] = [
@@ -63,40 +65,6 @@ function ThemeChoice() {
   );
 }
 
-function AccountRow({
-  setting,
-  label,
-  icon,
-  title,
-  summary,
-  details,
-  locked = false,
-  lockedText,
-  onSaved,
-}: {
-  setting: ReturnType<typeof useAccountSwitch>;
-  label: string;
-  icon: ReactNode;
-  title: string;
-  summary: string;
-  details: string;
-  locked?: boolean;
-  lockedText?: string;
-  onSaved?: (value: boolean) => void;
-}) {
-  const flip = async (next: boolean) => {
-    if (await setting.set(next)) onSaved?.(next);
-  };
-  return (
-    <CheckboxRow checked={setting.value} onCheckedChange={flip} label={label} disabled={locked || setting.busy}>
-      <div className="min-w-0 flex-1">
-        <SettingText icon={icon} title={title} summary={summary} details={details} />
-        {locked && lockedText && <p className="mt-1 text-sm text-amber-600 dark:text-amber-400">{lockedText}</p>}
-      </div>
-    </CheckboxRow>
-  );
-}
-
 export function GeneralSettingsPage() {
   return (
     <SettingsLayout activeTab="general">
@@ -106,13 +74,13 @@ export function GeneralSettingsPage() {
 }
 
 function GeneralSettings() {
+  const { user } = useAuth();
   const { isReduced, setReduced } = useReducedAnimations();
   const { refreshCurrentTracking } = useTimeTracking();
-  const band = useAccountSwitch("tracking_band_enabled");
-  const parallel = useAccountSwitch("parallel_tracking_enabled");
-  const goalLeft = useAccountSwitch("goal_remaining_enabled");
-  const supportButton = useAccountSwitch("support_button_enabled");
-  const locks = bandParallelLocks({ band: band.value, parallel: parallel.value });
+  const locks = bandParallelLocks({
+    band: accountSetting(user, "tracking_band_enabled"),
+    parallel: accountSetting(user, "parallel_tracking_enabled"),
+  });
 
   return (
     <>
@@ -128,8 +96,8 @@ function GeneralSettings() {
         </CheckboxRow>
       </SettingsGroup>
       <SettingsGroup title="Tracking screen">
-        <AccountRow
-          setting={band}
+        <AccountSwitchRow
+          setting="tracking_band_enabled"
           label="Tracking band"
           icon={<PanelBottom />}
           title="Tracking band"
@@ -138,8 +106,8 @@ function GeneralSettings() {
           locked={locks.bandLocked}
           lockedText="The band is where several running activities are shown, so turn tracking several at once off before turning this off."
         />
-        <AccountRow
-          setting={parallel}
+        <AccountSwitchRow
+          setting="parallel_tracking_enabled"
           label="Track several activities at once"
           icon={<Layers />}
           title="Track several at once"
@@ -151,16 +119,16 @@ function GeneralSettings() {
             if (!on) void refreshCurrentTracking();
           }}
         />
-        <AccountRow
-          setting={goalLeft}
+        <AccountSwitchRow
+          setting="goal_remaining_enabled"
           label="Show time left to goal"
           icon={<Goal />}
           title="Show time left to goal"
           summary="Beside a goal, how much is left today to reach it or before going over."
           details="Counted against today's target: 40m left for a minimum, 20m left or 10m over for a maximum, short or over for an exact goal; a met goal shows a green tick instead. Shown at the end of the goal pill and under the time on a tile. Stored on your account, so it follows you to every device."
         />
-        <AccountRow
-          setting={supportButton}
+        <AccountSwitchRow
+          setting="support_button_enabled"
           label="Support chat button"
           icon={<MessageCircle />}
           title="Support chat button"

@@ -10,10 +10,9 @@ import { Card, CardContent, CardHeader, CardTitle } from "@/foundation/ui/card";
 import { Input } from "@/foundation/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/foundation/ui/select";
 import { soundPlayer, sounds, usePomodoro } from "@/tracking/pomodoro";
-import { CheckboxRow } from "../frame/CheckboxRow";
-import { SettingText } from "../frame/SettingText";
+import { AccountSwitchRow, SettingCard } from "../frame/SettingRows";
 import { SettingsLayout, SettingsLoading } from "../frame/SettingsLayout";
-import { useAccountSwitch, useSaveAccountSetting } from "../frame/accountSetting";
+import { useSaveAccountSetting } from "../frame/accountSetting";
 import { commitNumber, pomodoroBounds, type PomodoroNumberKey } from "./numberRule";
 
 export function PomodoroSettingsPage() {
@@ -27,24 +26,20 @@ export function PomodoroSettingsPage() {
 function PomodoroSettings() {
   const { user } = useAuth();
   const online = useDisplayedOnline();
-  const enabled = useAccountSwitch("pomodoro_enabled");
   if (!user) return <SettingsLoading />;
   if (!online) return <OfflineNotice feature="Pomodoro settings" />;
   return (
     <div className="grid gap-6">
-      <Card className="py-3">
-        <CardContent className="px-3">
-          <CheckboxRow checked={enabled.value} onCheckedChange={(v) => void enabled.set(v)} label="Pomodoro timer" disabled={enabled.busy}>
-            <SettingText
-              icon={<Timer />}
-              title="Pomodoro timer"
-              summary="Focus and break cycles on a timer."
-              details="You choose the focus and the break activity in the timer itself. Durations, behaviour and sounds appear below once it is on."
-            />
-          </CheckboxRow>
-        </CardContent>
-      </Card>
-      {enabled.value && <PomodoroDetails />}
+      <SettingCard>
+        <AccountSwitchRow
+          setting="pomodoro_enabled"
+          icon={<Timer />}
+          title="Pomodoro timer"
+          summary="Focus and break cycles on a timer."
+          details="You choose the focus and the break activity in the timer itself. Durations, behaviour and sounds appear below once it is on."
+        />
+      </SettingCard>
+      {accountSetting(user, "pomodoro_enabled") && <PomodoroDetails />}
     </div>
   );
 }
@@ -61,10 +56,8 @@ function SettingsCard({ title, children }: { title: string; children: ReactNode 
 }
 
 function PomodoroDetails() {
+  const { user } = useAuth();
   const { isActive } = usePomodoro();
-  const autoSwitch = useAccountSwitch("pomodoro_auto_switch_mode");
-  const prompt = useAccountSwitch("pomodoro_prompt_activity_switch");
-  const stopWithSession = useAccountSwitch("pomodoro_stop_tracking_with_session");
   return (
     <>
       {isActive && (
@@ -82,8 +75,8 @@ function PomodoroDetails() {
         </div>
       </SettingsCard>
       <SettingsCard title="Behavior">
-        <SwitchRow setting={autoSwitch} label="Automatically switch between focus and break" />
-        {!autoSwitch.value && (
+        <SwitchRow setting="pomodoro_auto_switch_mode" label="Automatically switch between focus and break" />
+        {!accountSetting(user, "pomodoro_auto_switch_mode") && (
           <div className="grid gap-3 pl-3">
             <p className="text-sm text-muted-foreground">Timer will extend when it runs out. Use the skip button to switch manually.</p>
             <div className="grid gap-3 sm:grid-cols-2">
@@ -92,9 +85,9 @@ function PomodoroDetails() {
             </div>
           </div>
         )}
-        <SwitchRow setting={prompt} label="Ask which activity to switch to when changing phase" />
+        <SwitchRow setting="pomodoro_prompt_activity_switch" label="Ask which activity to switch to when changing phase" />
         <SwitchRow
-          setting={stopWithSession}
+          setting="pomodoro_stop_tracking_with_session"
           label="Stop tracking when I stop a session"
           note="Stop session also stops the activity the pomodoro was tracking. Anything else running keeps going."
         />
@@ -108,15 +101,8 @@ function PomodoroDetails() {
   );
 }
 
-function SwitchRow({ setting, label, note }: { setting: ReturnType<typeof useAccountSwitch>; label: string; note?: string }) {
-  return (
-    <CheckboxRow checked={setting.value} onCheckedChange={(v) => void setting.set(v)} label={label} disabled={setting.busy}>
-      <div className="min-w-0 flex-1">
-        <span className="font-medium">{label}</span>
-        {note && <p className="mt-0.5 text-sm text-muted-foreground">{note}</p>}
-      </div>
-    </CheckboxRow>
-  );
+function SwitchRow({ setting, label, note }: { setting: AccountSettingKey; label: string; note?: string }) {
+  return <AccountSwitchRow setting={setting} title={label} note={note && <p className="mt-0.5 text-sm text-muted-foreground">{note}</p>} />;
 }
 
 function NumberField({ settingKey, label }: { settingKey: PomodoroNumberKey; label: string }) {

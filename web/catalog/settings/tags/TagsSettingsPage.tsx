@@ -8,17 +8,14 @@ import { DEFAULT_PALETTE } from "@/foundation/colors";
 import { useTags } from "@/foundation/tags";
 import { useToast } from "@/foundation/toast/ToastProvider";
 import { Button } from "@/foundation/ui/button";
-import { Card } from "@/foundation/ui/card";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/foundation/ui/dialog";
 import { Input } from "@/foundation/ui/input";
 import { Label } from "@/foundation/ui/label";
 import { useAuth } from "@/foundation/session/auth";
 import { trackingLimits } from "@/tracking";
-import { CheckboxRow } from "../frame/CheckboxRow";
 import { PaletteChooser } from "../frame/PaletteChooser";
-import { SettingText } from "../frame/SettingText";
+import { AccountSwitchRow, SettingCard } from "../frame/SettingRows";
 import { SettingsLayout, SettingsLoading } from "../frame/SettingsLayout";
-import { useAccountSwitch } from "../frame/accountSetting";
 import { carryingText, deletedText, joinWarning } from "./texts";
 
 function messageOr(error: unknown, fallback: string): string {
@@ -35,36 +32,27 @@ export function TagsSettingsPage() {
 
 function TagsSettings() {
   const { user } = useAuth();
-  const notes = useAccountSwitch("notes_enabled");
-  const tags = useAccountSwitch("tags_enabled");
-  const tagsOn = accountSetting(user, "tags_enabled");
   return (
     <div className="grid gap-4">
-      <Card className="py-3">
-        <div className="px-3">
-          <CheckboxRow checked={notes.value} onCheckedChange={(v) => void notes.set(v)} label="Notes" disabled={notes.busy}>
-            <SettingText
-              icon={<NotebookPen />}
-              title="Notes"
-              summary="Write down what a tracked stretch was about."
-              details="You add a note from the entry you're editing in History. Turning this off stops new notes being written; the ones you have already written stay where they are."
-            />
-          </CheckboxRow>
-        </div>
-      </Card>
-      <Card className="py-3">
-        <div className="px-3">
-          <CheckboxRow checked={tags.value} onCheckedChange={(v) => void tags.set(v)} label="Tags" disabled={tags.busy}>
-            <SettingText
-              icon={<TagIcon />}
-              title="Tags"
-              summary="Put your own words on tracked time, and filter by them."
-              details="A tag goes on a stretch of time beside the activity it was, and your history and reports can then be filtered by it. Turning this off stops new tags being put on and takes the filters away; the tags already on your time stay where they are."
-            />
-          </CheckboxRow>
-        </div>
-      </Card>
-      {tagsOn && <TagManager />}
+      <SettingCard>
+        <AccountSwitchRow
+          setting="notes_enabled"
+          icon={<NotebookPen />}
+          title="Notes"
+          summary="Write down what a tracked stretch was about."
+          details="You add a note from the entry you're editing in History. Turning this off stops new notes being written; the ones you have already written stay where they are."
+        />
+      </SettingCard>
+      <SettingCard>
+        <AccountSwitchRow
+          setting="tags_enabled"
+          icon={<TagIcon />}
+          title="Tags"
+          summary="Put your own words on tracked time, and filter by them."
+          details="A tag goes on a stretch of time beside the activity it was, and your history and reports can then be filtered by it. Turning this off stops new tags being put on and takes the filters away; the tags already on your time stay where they are."
+        />
+      </SettingCard>
+      {accountSetting(user, "tags_enabled") && <TagManager />}
     </div>
   );
 }
