@@ -3,7 +3,7 @@
 // token's value exists only in this page's state until "I have copied it" or until the page is left, and
 // its card is kept out of analytics and session recordings.
 import { Bot, Copy, KeyRound, Loader2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { apiClient, isSessionExpiredError } from "@/foundation/api/client";
 import type { AccessToken, AssistantConnection } from "@/foundation/api/records";
 import { copyText } from "@/foundation/clipboard";
@@ -46,6 +46,45 @@ function useFailureToast() {
   );
 }
 
+/** Copies a text and tells how it went; `byHand` when the clipboard refuses. */
+function useCopyTold(byHand: string) {
+  const { showToast } = useToast();
+  return async (text: string) => {
+    if (await copyText(text)) showToast(tokenToasts.copied, "success");
+    else showToast(byHand, "error");
+  };
+}
+
+/** Ends one row on the service (a revoke, a withdrawal), reads the list again and tells how it went. */
+function useRemovalTold(read: () => Promise<void>) {
+  const { showToast } = useToast();
+  const fail = useFailureToast();
+  return async (remove: () => Promise<void>, done: string, failed: string) => {
+    try {
+      await remove();
+      await read();
+      showToast(done, "success");
+    } catch (error) {
+      fail(error, failed);
+    }
+  };
+}
+
+function ApiCard({ icon, title, description, children }: { icon: ReactNode; title: string; description: ReactNode; children: ReactNode }) {
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle className="flex items-center gap-2 [&_svg]:size-5">
+          {icon}
+          <h2>{title}</h2>
+        </CardTitle>
+        <CardDescription>{description}</CardDescription>
+      </CardHeader>
+      <CardContent className="grid gap-4">{children}</CardContent>
+    </Card>
+  );
+}
+
 export function ApiSettingsPage() {
   return (
     <SettingsLayout activeTab="api">
@@ -68,7 +107,6 @@ function ReadingLine({ text }: { text: string }) {
 // --- connected assistants -------------------------------------------------------------------------
 
 function AssistantsCard() {
-  const { showToast } = useToast();
   const fail = useFailureToast();
   const [connections, setConnections] = useState<AssistantConnection[] | null>(null);
   const [address, setAddress] = useState<string | null>(null);
@@ -84,34 +122,22 @@ function AssistantsCard() {
   }, [fail]);
   useEffect(() => void read(), [read]);
 
-  const copyAddress = async () => {
-    if (!address) return;
-    if (await copyText(address)) showToast(tokenToasts.copied, "success");
-    else showToast(connectionToasts.copyByHand, "error");
-  };
-
-  const withdraw = async (connection: AssistantConnection) => {
-    try {
-      await apiClient.withdrawConnection(connection.id);
-      await read();
-      showToast(connectionToasts.withdrawn(connection.client_name), "success");
-    } catch (error) {
-      fail(error, connectionToasts.withdrawFailed);
-    }
-  };
+  const copy = useCopyTold(connectionToasts.copyByHand);
+  const copyAddress = () => (address ? copy(address) : undefined);
+  const removal = useRemovalTold(read);
+  const withdraw = (connection: AssistantConnection) =>
+    removal(
+      () => apiClient.withdrawConnection(connection.id),
+      connectionToasts.withdrawn(connection.client_name),
+      connectionToasts.withdrawFailed,
+    );
 
   return (
-    <Card>
-      <CardHeader>
-        <CardTitle className="flex items-center gap-2">
-          <Bot aria-hidden className="size-5" />
-          <h2>Connected assistants</h2>
-        </CardTitle>
-        <CardDescription>
-          You can let an AI assistant read your tracked time and record time for you, by connecting it to Quenlo. It never sees your password, and you can withdraw it here at any time.
-        </CardDescription>
-      </CardHeader>
-      <CardContent className="grid gap-4">
+    <ApiCard
+      icon={<Bot aria-hidden />}
+      title="Connected assistants"
+      description="You can let an AI assistant read your tracked time and record time for you, by connecting it to Quenlo. It never sees your password, and you can withdraw it here at any time."
+    >
         <div className="grid gap-1.5">
           <span className="text-sm font-medium">The address to give your assistant</span>
           <div className="flex items-center gap-2">
@@ -182,8 +208,7 @@ function AssistantsCard() {
             ))}
           </ul>
         )}
-      </CardContent>
-    </Card>
+    </ApiCard>
   );
 }
 
@@ -242,31 +267,23 @@ function TokensCard() {
     }
   };
 
-  const revoke = async (token: AccessToken) => {
-    try {
-      await apiClient.revokeAccessToken(token.id);
-      await read();
-      showToast(tokenToasts.revoked(token.name), "success");
-    } catch (error) {
-      fail(error, tokenToasts.revokeFailed);
-    }
-  };
+  const removal = useRemovalTold(read);
+  const revoke = (token: AccessToken) =>
+    removal(() => apiClient.revokeAccessToken(token.id), tokenToasts.revoked(token.name), tokenToasts.revokeFailed);
 
   return (
-    <Card>
-      <CardHeader>
-        <CardTitle className="flex items-center gap-2">
-          <KeyRound aria-hidden className="size-5" />
-          <h2>Personal access tokens</h2>
-        </CardTitle>
-        <CardDescription>
+    <ApiCard
+      icon={<KeyRound aria-hidden />}
+      title="Personal access tokens"
+      description={
+        <>
           A token lets a program you run read your tracked time through the Quenlo API, without being given your password. Revoke one at any time and it stops working immediately.{" "}
           <ExternalLink href={siteLinks.apiOverview}>What the API can do</ExternalLink>
           {" · "}
           <ExternalLink href={siteLinks.apiReference}>API reference</ExternalLink>
-        </CardDescription>
-      </CardHeader>
-      <CardContent className="grid gap-4">
+        </>
+      }
+    >
         <form onSubmit={create} className="grid gap-3" noValidate>
           <div className="grid gap-1.5">
             <Label htmlFor="token-name">Name</Label>
@@ -312,17 +329,12 @@ function TokensCard() {
             ))}
           </ul>
         )}
-      </CardContent>
-    </Card>
+    </ApiCard>
   );
 }
 
 function NewTokenValue({ value, onDone }: { value: string; onDone: () => void }) {
-  const { showToast } = useToast();
-  const copy = async () => {
-    if (await copyText(value)) showToast(tokenToasts.copied, "success");
-    else showToast(tokenToasts.copyByHand, "error");
-  };
+  const copy = useCopyTold(tokenToasts.copyByHand);
   return (
     <section
       aria-label="Copy this now"
@@ -339,7 +351,7 @@ function NewTokenValue({ value, onDone }: { value: string; onDone: () => void })
         <code data-slot="token-value">{value}</code>
       </pre>
       <div className="flex gap-2">
-        <Button variant="outline" onClick={() => void copy()}>
+        <Button variant="outline" onClick={() => void copy(value)}>
           <Copy />
           Copy
         </Button>
