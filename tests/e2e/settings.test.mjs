@@ -76,6 +76,20 @@ describe('general settings', () => {
   });
 });
 
+describe('refused settings', () => {
+  it('a setting the service refuses shows its message and keeps the value it had', async () => {
+    const { page } = await settingsPage('/settings/general');
+    const row = page.getByRole('checkbox', { name: 'Show time left to goal' });
+    await row.waitFor();
+    assert.equal(await row.getAttribute('aria-checked'), 'true');
+    await rig.double.control('POST', 'forced', { method: 'PATCH', path: 'auth/profile/', status: 400, body: { goal_remaining_enabled: ['Not for this account.'] }, times: 1 });
+    await row.click();
+    await toast(page, 'Not for this account.');
+    assert.equal(await row.getAttribute('aria-checked'), 'true');
+    assert.equal(JSON.parse(await stored(page, 'user_data')).goal_remaining_enabled, true);
+  });
+});
+
 describe('pomodoro settings', () => {
   it('"0" puts the stored value back and sends nothing; "25.7" sends 25', async () => {
     await api('PATCH', 'auth/profile/', { pomodoro_focus_duration: 20 });
@@ -239,6 +253,72 @@ describe('developer mode', () => {
     await waitFor(async () => new URL(page.url()).pathname !== '/settings/developer', 'leaving the page');
     for (const key of ['qn_dev_mode', 'qn_dev_api_url', 'qn_dev_force_offline']) assert.equal(await stored(page, key), null, key);
     assert.notEqual(await stored(page, 'access_token'), null, 'the base did not move, so the session stays');
+  });
+});
+
+/** Puts offline segments straight into the device's database, as earlier sessions would have left them. */
+const putSegments = (page, list) =>
+  page.evaluate(
+    (segments) =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('qn-offline', 1);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('segments', 'readwrite');
+          for (const s of segments) tx.objectStore('segments').put(s);
+          tx.oncomplete = () => (open.result.close(), resolve());
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    list,
+  );
+const segmentIds = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const open = indexedDB.open('qn-offline', 1);
+        open.onsuccess = () => {
+          const all = open.result.transaction('segments').objectStore('segments').getAllKeys();
+          all.onsuccess = () => (open.result.close(), resolve(all.result.sort()));
+        };
+      }),
+  );
+
+describe('developer queue', () => {
+  it('clearing the queue asks first while this account has segments never uploaded, and leaves other accounts\' segments', async () => {
+    const { page } = await settingsPage('/settings/developer', { init: () => localStorage.setItem('qn_dev_mode', 'true') });
+    // Forced offline, so nothing uploads the segments while the test looks at them.
+    await page.getByRole('switch', { name: 'Force offline' }).click();
+    const segment = (client_id, user_id, start, end, status, name = 'Break') => ({
+      client_id, user_id, activity_scoped_id: 6, activity_snapshot: { name, icon: null, icon_color: null },
+      start_time: `2026-03-04T${start}:00.000Z`, end_time: end ? `2026-03-04T${end}:00.000Z` : null, status, server_id: null, origin: 'test',
+    });
+    await putSegments(page, [
+      segment('mine-pending', 1, '09:00', '09:30', 'pending'),
+      segment('mine-synced', 1, '08:00', '08:30', 'synced'),
+      segment('theirs', 99, '10:00', null, 'pending', 'Their activity'),
+    ]);
+    await page.getByRole('button', { name: 'Refresh' }).click();
+    await page.getByText('2 pending · 3 total · offline').waitFor();
+    const rows = page.getByRole('list', { name: 'Offline segments' }).getByRole('listitem');
+    assert.deepEqual(await rows.allTextContents(), [
+      'Break2026-03-04 08:00:00 → 2026-03-04 08:30:00synced',
+      'Break2026-03-04 09:00:00 → 2026-03-04 09:30:00pending',
+      'Their activity2026-03-04 10:00:00 → openpending',
+    ]);
+
+    const clear = page.getByRole('button', { name: 'Clear queue', exact: true });
+    await clear.click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByText('1 segment of this account has not been uploaded yet. Clearing the queue loses that time for good. Segments of other accounts on this device stay.').waitFor();
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    assert.deepEqual(await segmentIds(page), ['mine-pending', 'mine-synced', 'theirs']);
+
+    await clear.click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Clear queue' }).click();
+    await toast(page, 'Offline queue cleared');
+    await page.getByText('1 pending · 1 total · offline').waitFor();
+    assert.deepEqual(await segmentIds(page), ['theirs']);
   });
 });
 

@@ -15,3 +15,4 @@ export { DeveloperSettingsPage } from "./developer/DeveloperSettingsPage";
 export { WatchesSettingsPage } from "./watches/WatchesSettingsPage";
 export { HelpSettingsPage } from "./help/HelpSettingsPage";
 export { TagsSettingsPage } from "./tags/TagsSettingsPage";
+export { keepScreenOnPref } from "./pomodoro/keepScreenOn";
