@@ -10,6 +10,7 @@ import { AuthProvider, ResendVerificationProvider } from "@/foundation/session/a
 import { ToastProvider } from "@/foundation/toast/ToastProvider";
 import { RateLimitNotice } from "@/foundation/toast/RateLimitNotice";
 import { BackStackProvider } from "@/foundation/backstack/BackStackProvider";
+import { AnalyticsProvider } from "@/foundation/analytics";
 import { ServiceWorkerRegistrar } from "./ServiceWorkerRegistrar";
 import { DesktopSidebar } from "./DesktopSidebar";
 import { DesktopAppShell } from "./DesktopAppShell";
@@ -31,7 +32,8 @@ export function AppProviders({ children }: { children: ReactNode }) {
                 <ResendVerificationProvider>
                   <BackStackProvider>
                     <ErrorBoundary>
-                      {/* Analytics and the support launcher mount first here, when built. */}
+                      <AnalyticsProvider />
+                      {/* The support launcher mounts here, when built. */}
                       <ServiceWorkerRegistrar />
                       <WindowThemeSync />
                       <ThemeColorSync />
