@@ -223,6 +223,25 @@ describe('tokens', () => {
   });
 });
 
+describe('watches and help', () => {
+  it('watch rows and app rows open their addresses in the browser; the support card shows the unread answers', async () => {
+    const opened = (page) =>
+      page.evaluate(() => window.__QUENLO_SHELL_CALLS__.filter((c) => c.command === 'open_url').map((c) => c.args.url));
+    const { page } = await settingsPage('/settings/watches');
+    await page.getByRole('button', { name: /Zepp OS/ }).click();
+    await page.getByText('quenlo.live/watch').waitFor();
+    await waitFor(async () => (await opened(page)).length === 1, 'the watch page opened');
+    assert.deepEqual(await opened(page), ['https://quenlo.live/zepp-os']);
+
+    await page.goto('/settings/help');
+    await page.getByRole('button', { name: /Get the Linux app/ }).click();
+    await waitFor(async () => (await opened(page)).includes('https://quenlo.live/linux'), 'the download page opened');
+    await page.getByLabel('1 unread answer').waitFor();
+    assert.equal(await page.getByRole('link', { name: /Contact support/ }).getAttribute('href'), '/support');
+    assert.equal(new URL(page.url()).pathname, '/settings/help');
+  });
+});
+
 describe('developer mode', () => {
   it('seven taps and the code unlock it; the local preset is stored; a base that is not https or loopback is refused; disable clears every key', async () => {
     const { page } = await settingsPage('/settings/help');

@@ -10,7 +10,7 @@ import { copyText } from "@/foundation/clipboard";
 import { cn } from "@/foundation/cn";
 import { OfflineGate, useDisplayedOnline } from "@/foundation/connectivity";
 import { siteAddress } from "@/foundation/externalUrl";
-import { NO_CAPTURE_CLASS, privateDisplay } from "@/foundation/privacy";
+import { NO_CAPTURE_CLASS } from "@/foundation/analytics";
 import { settings } from "@/foundation/settings";
 import { useToast } from "@/foundation/toast/ToastProvider";
 import { Accordion, AccordionContent, AccordionItem, AccordionTrigger } from "@/foundation/ui/accordion";
@@ -338,7 +338,6 @@ function NewTokenValue({ value, onDone }: { value: string; onDone: () => void })
   return (
     <section
       aria-label="Copy this now"
-      {...privateDisplay}
       className={cn(NO_CAPTURE_CLASS, "grid gap-3 rounded-lg border border-amber-500/50 bg-amber-500/10 p-4")}
     >
       <h3 className="font-semibold">Copy this now</h3>

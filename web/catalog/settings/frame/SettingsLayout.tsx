@@ -4,6 +4,7 @@
 import Link from "next/link";
 import { ChevronLeft } from "lucide-react";
 import type { ReactNode } from "react";
+import { Header } from "@/content";
 import { cn } from "@/foundation/cn";
 import { useDeveloperMode } from "@/foundation/devMode";
 import { SignedInGate } from "@/foundation/session/auth";
@@ -49,7 +50,8 @@ export function SettingsLayout({ activeTab, children }: { activeTab: SettingsSec
   const section = sectionById(activeTab);
   return (
     <SignedInGate>
-      <div className="min-h-screen bg-background">
+      <div className="min-h-page bg-background">
+        <Header />
         <PullToRefresh onRefresh={() => dataStore.refreshAll()}>
           <div className="mx-auto w-full max-w-5xl px-4 pb-16 sm:px-6">
             <div className="lg:hidden">

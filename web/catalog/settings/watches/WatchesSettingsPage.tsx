@@ -8,7 +8,7 @@ import { settings } from "@/foundation/settings";
 import { Badge } from "@/foundation/ui/badge";
 import { SettingsLayout } from "../frame/SettingsLayout";
 import { useOpenInBrowser } from "../frame/ExternalLink";
-import { watchPlatforms, type WatchPlatform } from "./platforms";
+import { watchPlatforms, type WatchPlatform } from "@/content";
 
 export const siteHost = () => new URL(settings.siteUrl).host;
 
