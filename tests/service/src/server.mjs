@@ -193,7 +193,8 @@ export async function startServiceDouble(options = {}) {
         if (!auth || !/^Bearer\s+\S+/i.test(auth)) {
           if (!route.opts.optionalAuth) throw new HttpError(401, { detail: 'Authentication credentials were not provided.' }, { 'WWW-Authenticate': 'Bearer realm="api"' });
         } else {
-          const check = store.checkAccess(auth.replace(/^Bearer\s+/i, '').trim());
+          const bearer = auth.replace(/^Bearer\s+/i, '').trim();
+          const check = bearer.startsWith('qn_') ? store.checkPersonalToken(bearer, req.method) : store.checkAccess(bearer);
           if (!check.user) {
             throw new HttpError(401, {
               detail: 'Given token not valid for any token type', code: 'token_not_valid',

@@ -804,10 +804,10 @@ export function useAreas() {
 
   const updateArea = useCallback(
     (id: number, changes: CategoryPayload) =>
+      // The category form closes before the answer, so a refusal always shows here, field errors too.
       told(showToast, () => dataStore.updateArea(id, changes), {
         success: "Area updated",
         failure: "Failed to update area",
-        quiet: formShowsIt,
       }),
     [showToast],
   );
