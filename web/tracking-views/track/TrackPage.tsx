@@ -1,11 +1,12 @@
 "use client";
 // The route "/track": the user's activities as tiles with today's (or the period's) time, goals and
 // live clocks; one tap starts, stops or switches tracking.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import Link from "next/link";
 import { useRouter } from "next/navigation";
 import { Maximize2, X } from "lucide-react";
 import { apiClient } from "@/foundation/api/client";
+import { HistoryView } from "@/history";
 import type { Activity } from "@/foundation/api/records";
 import { useDisplayedOnline } from "@/foundation/connectivity";
 import { firstDayOfWeek, localDateText } from "@/foundation/format";
@@ -357,7 +358,12 @@ export function TrackPage() {
         goalRemaining={user?.goal_remaining_enabled === true}
       />
     );
-  const historyPane: ReactNode = null;
+  // The history reads its query, so it waits for the client inside a boundary of its own.
+  const historyPane: ReactNode = (
+    <Suspense fallback={null}>
+      <HistoryView />
+    </Suspense>
+  );
 
   if (isInitializing || isLoading) return <div className="flex min-h-[50vh] items-center justify-center text-muted-foreground">Loading...</div>;
   if (!isAuthenticated) return null;

@@ -166,6 +166,30 @@ describe("close to tray", () => {
     if (!closes) expect(shell.windows.get("main")?.visible).toBe(false);
   });
 
+  it("listens for close requests only while it holds, so the shell knows the setting too", async () => {
+    shell = installFakeShell("main");
+    let tray = true;
+    shell.handle("tray_available", () => tray);
+    const first = render(<CloseToTrayController />);
+    await flush();
+    expect(shell.listenerCount("quenlo://close-requested")).toBe(0);
+    act(() => closeToTraySetting.write(true));
+    await flush();
+    expect(shell.listenerCount("quenlo://close-requested")).toBe(1);
+    act(() => closeToTraySetting.write(false));
+    await flush();
+    expect(shell.listenerCount("quenlo://close-requested")).toBe(0);
+
+    // Without a tray the window simply closes: no listener either.
+    first.unmount();
+    tray = false;
+    resetTrayAvailability();
+    localStorage.setItem("close-to-tray-enabled", "true");
+    render(<CloseToTrayController />);
+    await flush();
+    expect(shell.listenerCount("quenlo://close-requested")).toBe(0);
+  });
+
   it("follows a change made in the other window, and leaves other windows alone", async () => {
     shell = installFakeShell("main");
     render(<CloseToTrayController />);
