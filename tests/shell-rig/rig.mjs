@@ -493,6 +493,10 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     }, `${keys.join(', ')} written to disk`, 15_000);
   }
 
+  /** Whether the program runs; and the promise of its end ({ code, signal }) once started. */
+  const running = () => rig.shell?.alive() ?? false;
+  const ended = () => rig.shell?.exited ?? Promise.resolve(null);
+
   /** PSS of every process of the program (the shell, its web and network processes), in KiB. */
   const pss = () => (rig.shell?.alive() ? pssOfTree(rig.shell.proc.pid) : []);
 
@@ -520,6 +524,8 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     storedLocal,
     persisted,
     pss,
+    running,
+    ended,
     close,
   });
 }

@@ -15,6 +15,7 @@ import { ServiceWorkerRegistrar } from "./ServiceWorkerRegistrar";
 import { DesktopSidebar } from "./DesktopSidebar";
 import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
+import { TrackingBand, TrackingBandSpacer } from "./TrackingBandSlots";
 import { TimeTrackingProvider } from "@/tracking";
 import { PomodoroProvider } from "@/tracking/pomodoro";
 import { CloseToTrayController, StartWithOSKeeper, WindowThemeSync } from "@/tracking/desktop";
@@ -46,7 +47,9 @@ export function AppProviders({ children }: { children: ReactNode }) {
                       <DesktopAppShell>
                         <TimezoneMismatchBanner />
                         {children}
-                        {/* The tracking band (with its spacer) and the pomodoro timer follow the page here. */}
+                        <TrackingBandSpacer />
+                        <TrackingBand />
+                        {/* The pomodoro timer follows the band here. */}
                       </DesktopAppShell>
                       {/* The agreements dialog, the version nudge and the update block follow the shell here. */}
                     </ErrorBoundary>

@@ -7,9 +7,10 @@ export { SIDEBAR_WIDTH_PX, useShowDesktopShell };
 
 export function DesktopAppShell({ children }: { children: ReactNode }) {
   const show = useShowDesktopShell();
-  if (!show) return <>{children}</>;
+  // One element either way: the page below must not be mounted anew when the sidebar comes or goes
+  // (a full-screen view hides it from within the page).
   return (
-    <div data-slot="desktop-app-shell" style={{ paddingLeft: SIDEBAR_WIDTH_PX }}>
+    <div data-slot={show ? "desktop-app-shell" : undefined} style={show ? { paddingLeft: SIDEBAR_WIDTH_PX } : undefined}>
       {children}
     </div>
   );

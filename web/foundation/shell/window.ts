@@ -212,8 +212,8 @@ export function getCurrentWindow(): WindowHandle {
 
 /** The labels of every open window, in creation order. */
 export async function getAllWindows(): Promise<WindowHandle[]> {
-  const labels = await invoke<string[]>("plugin:window|get_all_windows");
-  return labels.map((label) => new WindowHandle(label));
+  const labels = await invoke<string[] | null>("plugin:window|get_all_windows");
+  return (Array.isArray(labels) ? labels : []).map((label) => new WindowHandle(label));
 }
 
 /** The window with this label, or null when none is open. */

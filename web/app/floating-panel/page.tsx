@@ -1,0 +1,6 @@
+"use client";
+import { FloatingPanelPage } from "@/floating-panel";
+
+export default function FloatingPanelRoute() {
+  return <FloatingPanelPage />;
+}
