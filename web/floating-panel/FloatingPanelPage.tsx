@@ -274,18 +274,19 @@ export function FloatingPanelPage() {
     </RoundButton>
   ) : null;
 
-  const describeMarks = (entry: TimeEntry | null, hasNote: boolean, hasTags: boolean, noteText: string, tagNames: string) => (
+  // The current entry's note and tag buttons open (or close) its describe pane.
+  const describeCurrent = () => {
+    if (pane === "describe" && describeId === null) return closePane();
+    setDescribeId(null);
+    openPane("describe");
+  };
+  const describeMarks = (_entry: TimeEntry, hasNote: boolean, hasTags: boolean, noteText: string, tagNames: string) => (
     <>
       {tags && (
         <RoundButton
           label={hasTags ? "Change the tags on this session" : "Add tags to this session"}
           title={tagNames || "Add tags to this session"}
-          onClick={() => {
-            if (!entry) return;
-            if (pane === "describe" && describeId === null) return closePane();
-            setDescribeId(null);
-            openPane("describe");
-          }}
+          onClick={describeCurrent}
           className={cn(hasTags && "text-foreground")}
         >
           <TagIcon aria-hidden className={cn("size-4", hasTags && "fill-current")} />
@@ -295,12 +296,7 @@ export function FloatingPanelPage() {
         <RoundButton
           label={hasNote ? "Edit the note on this session" : "Add a note to this session"}
           title={noteText || "Add a note to this session"}
-          onClick={() => {
-            if (!entry) return;
-            if (pane === "describe" && describeId === null) return closePane();
-            setDescribeId(null);
-            openPane("describe");
-          }}
+          onClick={describeCurrent}
           className={cn(hasNote && "text-foreground")}
         >
           <StickyNote aria-hidden className={cn("size-4", hasNote && "fill-current/20")} />

@@ -130,9 +130,28 @@ const ActivityRow = memo(function ActivityRow(props: RowProps) {
   );
 });
 
+/** A row of the by-category and A-Z views: the stripe by its view, the tracked-today label. */
+function FlatRow({
+  activity,
+  view,
+  useAreas,
+  categories,
+  running,
+  ...rest
+}: Pick<RowProps, "activity" | "parentName" | "onTap" | "renderOptions" | "wide" | "goalRemaining"> & {
+  view: ListView;
+  useAreas: boolean;
+  categories: Area[];
+  running: ReadonlyMap<number, TimeEntry>;
+}) {
+  const entry = running.get(activity.id) ?? null;
+  return <ActivityRow activity={activity} running={entry} stripe={categoryStripe(activity, categories, { running: entry !== null, useAreas, view })} {...rest} />;
+}
+
 export function ActivitiesByArea({ activities, categories, renderOptions, goalRemaining = false }: ActivityListProps) {
   const wide = useMinWidth(WIDE_LIST_PX);
-  const { byActivity, current, onTap } = useRunning();
+  const { byActivity: running, current, onTap } = useRunning();
+  const rowProps = { onTap, renderOptions, wide, goalRemaining };
   const groups = useMemo(() => groupByArea(activities, categories), [activities, categories]);
   const names = useMemo(() => new Map(activities.map((a) => [a.id, a.name])), [activities]);
   if (groups.length === 0) return <NoActivities />;
@@ -151,17 +170,7 @@ export function ActivitiesByArea({ activities, categories, renderOptions, goalRe
               <AreaTotal areaId={area?.id ?? null} activities={members} currentEntry={current} wide={wide} />
             </header>
             {members.map((a) => (
-              <ActivityRow
-                key={a.id}
-                activity={a}
-                running={byActivity.get(a.id) ?? null}
-                stripe={categoryStripe(a, categories, { running: byActivity.has(a.id), useAreas: true, view: "areas" })}
-                parentName={a.parent_id != null ? names.get(a.parent_id) : null}
-                onTap={onTap}
-                renderOptions={renderOptions}
-                wide={wide}
-                goalRemaining={goalRemaining}
-              />
+              <FlatRow key={a.id} activity={a} view="areas" useAreas categories={categories} running={running} parentName={a.parent_id != null ? names.get(a.parent_id) : null} {...rowProps} />
             ))}
           </section>
         );
@@ -172,7 +181,8 @@ export function ActivitiesByArea({ activities, categories, renderOptions, goalRe
 
 export function ActivitiesAlphabetical({ activities, categories, useAreas, renderOptions, goalRemaining = false }: ActivityListProps) {
   const wide = useMinWidth(WIDE_LIST_PX);
-  const { byActivity, onTap } = useRunning();
+  const { byActivity: running, onTap } = useRunning();
+  const rowProps = { onTap, renderOptions, wide, goalRemaining };
   const groups = useMemo(() => groupAlphabetical(activities), [activities]);
   if (groups.length === 0) return <NoActivities />;
   return (
@@ -184,16 +194,7 @@ export function ActivitiesAlphabetical({ activities, categories, useAreas, rende
             <span aria-hidden className="h-px flex-1 bg-border" />
           </header>
           {members.map((a) => (
-            <ActivityRow
-              key={a.id}
-              activity={a}
-              running={byActivity.get(a.id) ?? null}
-              stripe={categoryStripe(a, categories, { running: byActivity.has(a.id), useAreas, view: "alphabetical" })}
-              onTap={onTap}
-              renderOptions={renderOptions}
-              wide={wide}
-              goalRemaining={goalRemaining}
-            />
+            <FlatRow key={a.id} activity={a} view="alphabetical" useAreas={useAreas} categories={categories} running={running} {...rowProps} />
           ))}
         </section>
       ))}
