@@ -1,11 +1,36 @@
-// Opens an address in the desktop's default browser through the shell; when that is not possible
-// (outside the shell, or the call fails) in a new browsing window of the web view.
-import { openUrl } from "@/foundation/shell";
+// Opens an address in the desktop's default browser through the shell, or, outside the shell, in a new
+// browsing window of the web view. Only http, https and mailto addresses are opened: anything else
+// (javascript:, file:, data:, the app's own schemes, text that is no address) is refused before it
+// reaches the shell or the web view. Inside the shell a failed call opens nothing in the web view: a
+// page of another site must never load in a window that carries the bridge.
+import { isDesktopShell, openUrl } from "@/foundation/shell";
 
-export async function openExternalUrl(address: string): Promise<void> {
+const openableProtocols = new Set(["http:", "https:", "mailto:"]);
+
+/** The address in its parsed form when it may be opened, else null. */
+export function openableAddress(address: unknown): string | null {
+  if (typeof address !== "string") return null;
+  let url: URL;
   try {
-    await openUrl(address);
+    url = new URL(address.trim());
   } catch {
-    window.open(address, "_blank", "noopener,noreferrer");
+    return null;
   }
+  return openableProtocols.has(url.protocol) ? url.href : null;
+}
+
+/** True when the address went to the default browser (or, outside the shell, to a new window). */
+export async function openExternalUrl(address: string): Promise<boolean> {
+  const href = openableAddress(address);
+  if (href === null) return false;
+  if (isDesktopShell()) {
+    try {
+      await openUrl(href);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  window.open(href, "_blank", "noopener,noreferrer");
+  return true;
 }

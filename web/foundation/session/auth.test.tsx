@@ -69,7 +69,7 @@ describe("start-up restore", () => {
   it("starts signed in offline with an expired token, without any request", async () => {
     storeSession(expired());
     setApiReachable(false);
-    const refresh = vi.spyOn(apiClient, "refreshToken");
+    const refresh = vi.spyOn(apiClient, "refreshSession");
     const { result } = renderHook(() => useAuth(), { wrapper });
     await waitFor(() => expect(result.current.isInitializing).toBe(false));
     expect(result.current.isAuthenticated).toBe(true);
@@ -77,33 +77,28 @@ describe("start-up restore", () => {
     expect(refresh).not.toHaveBeenCalled();
   });
 
-  it("clears the keys and starts signed out when the reachable service refuses the refresh", async () => {
+  it.each([
+    ["the reachable service refuses the refresh: signed out, keys cleared", "refused", true, false],
+    ["the service became unreachable during the refresh: signed in", "unavailable", false, true],
+    ["the reachable service could not answer the refresh (503): signed in", "unavailable", true, true],
+  ] as const)("at start with an expired token, %s", async (_, outcome, reachable, keeps) => {
     storeSession(expired());
-    vi.spyOn(apiClient, "refreshToken").mockResolvedValue(false);
-    const { result } = renderHook(() => useAuth(), { wrapper });
-    await waitFor(() => expect(result.current.isInitializing).toBe(false));
-    expect(result.current.isAuthenticated).toBe(false);
-    expect(localStorage.length).toBe(0);
-  });
-
-  it("keeps the session when the service became unreachable during the refresh", async () => {
-    storeSession(expired());
-    vi.spyOn(apiClient, "refreshToken").mockImplementation(async () => {
-      setApiReachable(false);
-      return false;
+    vi.spyOn(apiClient, "refreshSession").mockImplementation(async () => {
+      setApiReachable(reachable);
+      return outcome;
     });
     const { result } = renderHook(() => useAuth(), { wrapper });
     await waitFor(() => expect(result.current.isInitializing).toBe(false));
-    expect(result.current.isAuthenticated).toBe(true);
-    expect(localStorage.getItem("access_token")).not.toBeNull();
+    expect(result.current.isAuthenticated).toBe(keeps);
+    expect(localStorage.getItem("access_token") !== null).toBe(keeps);
   });
 
   it("refreshes an expired token, then fetches the profile", async () => {
     storeSession(expired());
     const next = fresh();
-    vi.spyOn(apiClient, "refreshToken").mockImplementation(async () => {
+    vi.spyOn(apiClient, "refreshSession").mockImplementation(async () => {
       localStorage.setItem("access_token", next);
-      return true;
+      return "refreshed";
     });
     vi.spyOn(apiClient, "getProfile").mockResolvedValue(user(1, "new@example.com"));
     const { result } = renderHook(() => useAuth(), { wrapper });
@@ -133,9 +128,10 @@ describe("start-up restore", () => {
 
 describe("refreshing the session", () => {
   it.each([
-    ["refused by the reachable service signs out", true, false],
-    ["that could not reach the service keeps the session", false, true],
-  ])("a refresh %s", async (_, reachable, keeps) => {
+    ["refused by the reachable service signs out", "refused", true, false],
+    ["that could not reach the service keeps the session", "unavailable", false, true],
+    ["that the service could not answer now keeps the session", "unavailable", true, true],
+  ] as const)("a refresh %s", async (_, outcome, reachable, keeps) => {
     storeSession(fresh());
     vi.spyOn(apiClient, "getProfile").mockResolvedValue(user(1));
     vi.spyOn(apiClient, "logout").mockImplementation(async () => {
@@ -143,9 +139,9 @@ describe("refreshing the session", () => {
     });
     const { result } = renderHook(() => useAuth(), { wrapper });
     await waitFor(() => expect(result.current.isAuthenticated).toBe(true));
-    vi.spyOn(apiClient, "refreshToken").mockImplementation(async () => {
+    vi.spyOn(apiClient, "refreshSession").mockImplementation(async () => {
       setApiReachable(reachable);
-      return false;
+      return outcome;
     });
     await act(() => result.current.refreshToken());
     expect(result.current.isAuthenticated).toBe(keeps);
