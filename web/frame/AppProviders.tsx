@@ -16,6 +16,7 @@ import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
 import { TimeTrackingProvider } from "@/tracking";
 import { PomodoroProvider } from "@/tracking/pomodoro";
+import { UnsupportedVersionBlock, VersionNudge } from "@/foundation/version";
 
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -41,7 +42,9 @@ export function AppProviders({ children }: { children: ReactNode }) {
                         {children}
                         {/* The tracking band (with its spacer) and the pomodoro timer follow the page here. */}
                       </DesktopAppShell>
-                      {/* The agreements dialog, the version nudge and the update block follow the shell here. */}
+                      {/* The agreements dialog follows the shell here. */}
+                      <VersionNudge />
+                      <UnsupportedVersionBlock />
                     </ErrorBoundary>
                   </BackStackProvider>
                 </ResendVerificationProvider>

@@ -2,9 +2,10 @@
 // The fixed icon column along the left edge: the logo, the five main routes, and the switches.
 import Link from "next/link";
 import { usePathname } from "next/navigation";
-import type { ComponentType, ReactNode } from "react";
+import { useState, type ComponentType, type ReactNode } from "react";
 import {
   ChartColumn,
+  Info,
   CloudOff,
   History,
   Hourglass,
@@ -23,6 +24,8 @@ import { useThemeSwitch } from "@/foundation/theme/ThemeProvider";
 import { useTimeTracking } from "@/tracking";
 import { usePomodoro } from "@/tracking/pomodoro";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/foundation/ui/tooltip";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "@/foundation/ui/dialog";
+import { AboutLogo, AboutPanel, useUpdateCheck } from "@/foundation/version";
 import { useShowDesktopShell } from "./DesktopAppShell";
 
 export interface SidebarEntry {
@@ -64,6 +67,33 @@ function SideTip({ label, children }: { label: string; children: ReactNode }) {
       <TooltipTrigger asChild>{children}</TooltipTrigger>
       <TooltipContent side="right">{label}</TooltipContent>
     </Tooltip>
+  );
+}
+
+/** The About button, with a blue dot while an update is out, and the About dialog it opens. */
+function AboutButton() {
+  const { updateAvailable } = useUpdateCheck();
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <SideTip label={updateAvailable ? "Update available" : "About"}>
+        <button type="button" aria-label="About" className={iconButton} onClick={() => setOpen(true)}>
+          <Info className="size-5" />
+          {updateAvailable && <span aria-hidden data-slot="update-dot" className="absolute right-1.5 top-1.5 size-2 rounded-full bg-blue-500" />}
+        </button>
+      </SideTip>
+      <Dialog open={open} onOpenChange={setOpen}>
+        <DialogContent aria-describedby={undefined}>
+          <DialogHeader>
+            <DialogTitle className="flex items-center gap-3">
+              <AboutLogo />
+              Quenlo
+            </DialogTitle>
+          </DialogHeader>
+          <AboutPanel showHeading={false} />
+        </DialogContent>
+      </Dialog>
+    </>
   );
 }
 
@@ -132,7 +162,7 @@ export function DesktopSidebar() {
               {isDark ? <Sun className="size-5" /> : <Moon className="size-5" />}
             </button>
           </SideTip>
-          {/* The About button and its dialog join here with the version checks. */}
+          <AboutButton />
           <SideTip label="Sign Out">
             <button type="button" aria-label="Sign Out" className={iconButton} onClick={() => void logout({ navigate: true })}>
               <LogOut className="size-5" />
