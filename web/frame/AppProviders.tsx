@@ -16,6 +16,7 @@ import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
 import { TimeTrackingProvider } from "@/tracking";
 import { PomodoroProvider } from "@/tracking/pomodoro";
+import { AgreementsDialog } from "@/foundation/agreements";
 import { UnsupportedVersionBlock, VersionNudge } from "@/foundation/version";
 
 export function AppProviders({ children }: { children: ReactNode }) {
@@ -42,7 +43,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
                         {children}
                         {/* The tracking band (with its spacer) and the pomodoro timer follow the page here. */}
                       </DesktopAppShell>
-                      {/* The agreements dialog follows the shell here. */}
+                      <AgreementsDialog />
                       <VersionNudge />
                       <UnsupportedVersionBlock />
                     </ErrorBoundary>

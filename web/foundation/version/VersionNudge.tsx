@@ -9,7 +9,8 @@ import { overlaysAllowed } from "../overlays";
 import { readLocal, removeLocal, writeLocal } from "../storage";
 import { Button } from "../ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../ui/dialog";
-import { nudgeKey, storeLink, useVersionPolicy } from "./policy";
+import { useAgreementsStanding } from "../agreements/agreements";
+import { nudgeKey, storeLink, useUpdateBlocked, useVersionPolicy } from "./policy";
 import { nudgeDue, parseNudgeRecord, shownNudgeRecord } from "./versions";
 
 export function VersionNudge() {
@@ -20,8 +21,11 @@ function NudgeWhenDue() {
   const { standing, policy, platform, currentVersion, checkedAt } = useVersionPolicy();
   const [showing, setShowing] = useState(false);
   const recommended = policy?.recommendedVersion ?? null;
-  // Under the update block the nudge has nothing to add (and would hold the focus away from it).
-  const blocked = useUpgradeRequired() !== null;
+  // Under the update block the nudge has nothing to add, and it waits for the agreements dialog: neither
+  // should hold the focus away from the other.
+  const updateBlocked = useUpdateBlocked();
+  const agreementsStand = useAgreementsStanding();
+  const blocked = updateBlocked || agreementsStand;
 
   useEffect(() => {
     if (standing === "current") {
@@ -76,8 +80,8 @@ export function UnsupportedVersionBlock() {
 
 function BlockWhenUnsupported() {
   const upgrade = useUpgradeRequired();
-  const { standing, platform, currentVersion } = useVersionPolicy();
-  const shown = upgrade !== null || standing === "unsupported";
+  const { platform, currentVersion } = useVersionPolicy();
+  const shown = useUpdateBlocked();
   useBackHold(shown);
   if (!shown) return null;
   const link = storeLink(platform);

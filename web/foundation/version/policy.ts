@@ -2,6 +2,7 @@
 // on first use, every 6 hours and on focus after 6 hours; the standing it gives; the developer's
 // simulation of an old version; and the links where an update is had.
 import { useEffect, useSyncExternalStore } from "react";
+import { useUpgradeRequired } from "../api/limits";
 import { clientType, clientVersion, resolveApiBase } from "../api/base";
 import { isForceOffline, setApiReachable } from "../connectivity";
 import { listenerSet } from "../listeners";
@@ -166,4 +167,11 @@ const serverView: VersionPolicyView = { standing: "unknown", policy: null, platf
 export function useVersionPolicy(): VersionPolicyView {
   useEffect(startChecks, []);
   return useSyncExternalStore(listeners.subscribe, currentView, () => serverView);
+}
+
+/** True while the update block stands: a 426 answer was seen, or the standing is "unsupported". */
+export function useUpdateBlocked(): boolean {
+  const upgrade = useUpgradeRequired();
+  const { standing } = useVersionPolicy();
+  return upgrade !== null || standing === "unsupported";
 }
