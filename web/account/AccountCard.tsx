@@ -3,14 +3,14 @@
 // heading and subtitle, the "Or continue with email" rule, the error banner and the form.
 import { useCallback, useState, type ReactNode } from "react";
 import Link from "next/link";
-import { AlertCircle } from "lucide-react";
+import { AlertCircle, CheckCircle2 } from "lucide-react";
 import { cn } from "@/foundation/cn";
 import { Button } from "@/foundation/ui/button";
 import { Spinner } from "@/foundation/ui/bits";
 import { Input, PasswordInput } from "@/foundation/ui/input";
 import { Label } from "@/foundation/ui/label";
 
-export function AccountPage({ above, children, below }: { above?: ReactNode; children: ReactNode; below: ReactNode }) {
+export function AccountPage({ above, children, below }: { above?: ReactNode; children: ReactNode; below?: ReactNode }) {
   return (
     <main className="min-h-screen bg-gradient-to-b from-slate-50 to-slate-200 px-4 py-10 dark:from-slate-900 dark:to-slate-950">
       <div className="mx-auto flex w-full max-w-[28rem] flex-col gap-4">
@@ -18,18 +18,18 @@ export function AccountPage({ above, children, below }: { above?: ReactNode; chi
         <div data-slot="card" className="rounded-xl border border-border bg-card p-6 text-card-foreground shadow-sm">
           {children}
         </div>
-        <p className="text-center text-sm text-muted-foreground">{below}</p>
+        {below && <p className="text-center text-sm text-muted-foreground">{below}</p>}
       </div>
     </main>
   );
 }
 
-export function AccountHeading({ title, subtitle }: { title: string; subtitle: string }) {
+export function AccountHeading({ title, subtitle }: { title: string; subtitle?: string }) {
   return (
     <div className="flex flex-col items-center gap-2 text-center">
       <img src="/favicon.svg" alt="Logo" width={48} height={48} className="size-12" />
       <h1 className="text-2xl font-semibold">{title}</h1>
-      <p className="text-sm text-muted-foreground">{subtitle}</p>
+      {subtitle && <p className="text-sm text-muted-foreground">{subtitle}</p>}
     </div>
   );
 }
@@ -62,6 +62,8 @@ export function Field({
   error,
   disabled,
   autoComplete,
+  placeholder,
+  hint,
   onChange,
 }: {
   id: string;
@@ -71,6 +73,9 @@ export function Field({
   error: string;
   disabled: boolean;
   autoComplete?: string;
+  placeholder?: string;
+  /** A line under the field while it shows no error. */
+  hint?: string;
   onChange: (value: string) => void;
 }) {
   const Control = type === "password" ? PasswordInput : Input;
@@ -83,15 +88,18 @@ export function Field({
         value={value}
         disabled={disabled}
         autoComplete={autoComplete}
+        placeholder={placeholder}
         aria-invalid={error ? true : undefined}
         aria-describedby={error ? `${id}-error` : undefined}
         className={cn(error && "border-red-500")}
         onChange={(event) => onChange(event.target.value)}
       />
-      {error && (
+      {error ? (
         <p id={`${id}-error`} className="text-sm text-red-600">
           {error}
         </p>
+      ) : (
+        hint && <p className="text-xs text-muted-foreground">{hint}</p>
       )}
     </div>
   );
@@ -135,4 +143,13 @@ export function useFieldErrors<K extends string>(empty: Record<K, string>) {
   );
   const anyError = (Object.values(errors) as string[]).some((text) => text !== "");
   return { errors, setErrors, clearing, anyError };
+}
+
+/** The green check in a round badge of the done cards. */
+export function DoneBadge() {
+  return (
+    <span className="mx-auto flex size-14 items-center justify-center rounded-full bg-green-100 text-green-600 dark:bg-green-950 dark:text-green-400">
+      <CheckCircle2 className="size-8" aria-hidden />
+    </span>
+  );
 }
