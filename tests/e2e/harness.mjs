@@ -6,7 +6,7 @@
 // runs on port 8000. quenlo-serve is found through QUENLO_SERVE or in the build directory
 // (QUENLO_BUILD_DIR, default "build"); Chromium through QUENLO_CHROMIUM or PATH.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, existsSync } from 'node:fs';
+import { accessSync, constants, existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -86,10 +86,26 @@ function stopper(child) {
     });
 }
 
+/**
+ * The ports of the fake sign-in providers, as the test profile of the build settings places them
+ * ("127.0.0.1:8020"): the double serves them beside the API.
+ */
+export function providerPorts() {
+  const settings = JSON.parse(readFileSync(path.join(root, 'context', 'settings.json'), 'utf8'));
+  const test = settings.profiles.test ?? {};
+  const port = (host) => /^127\.0\.0\.1:(\d+)$/.exec(host ?? '')?.[1];
+  return { google: port(test.googleSignInHost), apple: port(test.appleSignInHost) };
+}
+
 export async function startDouble() {
+  const ports = providerPorts();
+  const providers = [
+    ...(ports.google ? ['--google-port', ports.google] : []),
+    ...(ports.apple ? ['--apple-port', ports.apple] : []),
+  ];
   const { child, info } = await startListening(
     process.execPath,
-    ['tests/service/start.mjs', '--port', String(API_PORT), '--control-port', '0'],
+    ['tests/service/start.mjs', '--port', String(API_PORT), '--control-port', '0', ...providers],
     'service double',
   );
   const control = async (method, route, body) => {
@@ -217,7 +233,7 @@ export async function signIn(page, { email, password } = SEED_USER, next) {
   await page.goto(next ? `/signin?next=${encodeURIComponent(next)}` : '/signin');
   await page.getByLabel('Email').fill(email);
   await page.getByLabel('Password', { exact: true }).fill(password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByRole('button', { name: 'Sign In', exact: true }).click();
 }
 
 /**

@@ -53,7 +53,7 @@ describe('sign-in', () => {
     const tab = await rig.page();
     await tab.page.goto('/signin');
     await tab.page.getByLabel('Email').fill(' alex@example.com');
-    await tab.page.getByRole('button', { name: 'Sign In' }).click();
+    await tab.page.getByRole('button', { name: 'Sign In', exact: true }).click();
     await tab.page.getByText('Please enter a valid email').waitFor();
     await tab.page.getByText('Password is required').waitFor();
     const { requests } = await rig.double.control('GET', 'requests?path=auth/login/');
