@@ -190,14 +190,15 @@ export async function startRig() {
   }
   const contexts = [];
 
-  async function page({ shell = true, colorScheme = 'light' } = {}) {
+  // `bridge`: an init script that installs a bridge of its own in place of the default one.
+  async function page({ shell = true, colorScheme = 'light', bridge = installFakeBridge } = {}) {
     const context = await browser.newContext({ colorScheme, baseURL: serve.origin });
     contexts.push(context);
     const violations = [];
     const errors = [];
     await context.exposeBinding('__qnPolicyViolation', (_source, violation) => violations.push(violation));
     await context.addInitScript(watchPolicy);
-    if (shell) await context.addInitScript(installFakeBridge);
+    if (shell) await context.addInitScript(bridge);
     const tab = await context.newPage();
     tab.on('pageerror', (error) => errors.push(error.message));
     return { page: tab, context, violations, errors };
