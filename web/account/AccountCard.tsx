@@ -3,7 +3,8 @@
 // heading and subtitle, the "Or continue with email" rule, the error banner and the form.
 import { useCallback, useState, type ReactNode } from "react";
 import Link from "next/link";
-import { AlertCircle, CheckCircle2 } from "lucide-react";
+import { useRouter } from "next/navigation";
+import { AlertCircle, ArrowLeft, CheckCircle2 } from "lucide-react";
 import { cn } from "@/foundation/cn";
 import { Button } from "@/foundation/ui/button";
 import { Spinner } from "@/foundation/ui/bits";
@@ -145,11 +146,28 @@ export function useFieldErrors<K extends string>(empty: Record<K, string>) {
   return { errors, setErrors, clearing, anyError };
 }
 
-/** The green check in a round badge of the done cards. */
-export function DoneBadge() {
+/** The card that follows a form once its request succeeded: a green check, the title, the text and one button. */
+export function DoneCard({ title, children, action }: { title: string; children: ReactNode; action: ReactNode }) {
   return (
-    <span className="mx-auto flex size-14 items-center justify-center rounded-full bg-green-100 text-green-600 dark:bg-green-950 dark:text-green-400">
-      <CheckCircle2 className="size-8" aria-hidden />
-    </span>
+    <AccountPage>
+      <div className="flex flex-col gap-4 text-center">
+        <span className="mx-auto flex size-14 items-center justify-center rounded-full bg-green-100 text-green-600 dark:bg-green-950 dark:text-green-400">
+          <CheckCircle2 className="size-8" aria-hidden />
+        </span>
+        <h1 className="text-2xl font-semibold">{title}</h1>
+        {children}
+        {action}
+      </div>
+    </AccountPage>
+  );
+}
+
+/** The link-styled way back to "/signin" under a form. */
+export function BackToSignIn({ disabled }: { disabled: boolean }) {
+  const router = useRouter();
+  return (
+    <Button type="button" variant="link" disabled={disabled} onClick={() => router.push("/signin")}>
+      <ArrowLeft aria-hidden /> Back to Sign In
+    </Button>
   );
 }

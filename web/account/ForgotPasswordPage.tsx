@@ -3,10 +3,9 @@
 // the page never tells whether an account exists.
 import { useState, type FormEvent } from "react";
 import { useRouter } from "next/navigation";
-import { ArrowLeft } from "lucide-react";
 import { apiClient } from "@/foundation/api/client";
 import { Button } from "@/foundation/ui/button";
-import { AccountHeading, AccountPage, DoneBadge, ErrorBanner, Field, SubmitButton } from "./AccountCard";
+import { AccountHeading, AccountPage, BackToSignIn, DoneCard, ErrorBanner, Field, SubmitButton } from "./AccountCard";
 import { GuestOnlyGate } from "./GuestOnlyGate";
 import { emailProblem, fieldErrorsOf, firstFieldText } from "./validation";
 
@@ -41,20 +40,20 @@ export function ForgotPasswordForm() {
 
   if (sent) {
     return (
-      <AccountPage>
-        <div className="flex flex-col gap-4 text-center">
-          <DoneBadge />
-          <h1 className="text-2xl font-semibold">Check Your Email</h1>
-          <p className="text-sm text-muted-foreground">
-            If an account exists with the email <strong className="text-foreground">{email}</strong>, you will receive a
-            password reset link shortly.
-          </p>
-          <p className="text-sm text-muted-foreground">Please check your inbox and follow the instructions to reset your password.</p>
+      <DoneCard
+        title="Check Your Email"
+        action={
           <Button variant="outline" className="w-full" onClick={() => router.push("/signin")}>
             Back to Sign In
           </Button>
-        </div>
-      </AccountPage>
+        }
+      >
+        <p className="text-sm text-muted-foreground">
+          If an account exists with the email <strong className="text-foreground">{email}</strong>, you will receive a
+          password reset link shortly.
+        </p>
+        <p className="text-sm text-muted-foreground">Please check your inbox and follow the instructions to reset your password.</p>
+      </DoneCard>
     );
   }
 
@@ -78,9 +77,7 @@ export function ForgotPasswordForm() {
             }}
           />
           <SubmitButton busy={sending} label="Send Reset Link" busyLabel="Sending..." />
-          <Button type="button" variant="link" disabled={sending} onClick={() => router.push("/signin")}>
-            <ArrowLeft aria-hidden /> Back to Sign In
-          </Button>
+          <BackToSignIn disabled={sending} />
         </form>
       </div>
     </AccountPage>

@@ -2,10 +2,9 @@
 // "/reset-password": a new password with the token of the mail's link (the last segment of the path).
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useRouter } from "next/navigation";
-import { ArrowLeft } from "lucide-react";
 import { apiClient } from "@/foundation/api/client";
 import { Button } from "@/foundation/ui/button";
-import { AccountHeading, AccountPage, DoneBadge, ErrorBanner, Field, SubmitButton, useFieldErrors } from "./AccountCard";
+import { AccountHeading, AccountPage, BackToSignIn, DoneCard, ErrorBanner, Field, SubmitButton, useFieldErrors } from "./AccountCard";
 import { fallbackFailure } from "./ForgotPasswordPage";
 import { GuestOnlyGate } from "./GuestOnlyGate";
 import { currentToken } from "./recovery";
@@ -70,16 +69,16 @@ export function ResetPasswordContent({ token = "" }: { token?: string }) {
 
   if (done) {
     return (
-      <AccountPage>
-        <div className="flex flex-col gap-4 text-center">
-          <DoneBadge />
-          <h1 className="text-2xl font-semibold">Password Reset Successful</h1>
-          <p className="text-sm text-muted-foreground">Your password has been successfully reset. Redirecting to sign in...</p>
+      <DoneCard
+        title="Password Reset Successful"
+        action={
           <Button className="w-full" onClick={() => router.push("/signin")}>
             Go to Sign In
           </Button>
-        </div>
-      </AccountPage>
+        }
+      >
+        <p className="text-sm text-muted-foreground">Your password has been successfully reset. Redirecting to sign in...</p>
+      </DoneCard>
     );
   }
 
@@ -113,9 +112,7 @@ export function ResetPasswordContent({ token = "" }: { token?: string }) {
             onChange={clearing("newPasswordConfirm", setConfirm)}
           />
           <SubmitButton busy={busy} label="Reset Password" busyLabel="Resetting Password..." />
-          <Button type="button" variant="link" disabled={busy} onClick={() => router.push("/signin")}>
-            <ArrowLeft aria-hidden /> Back to Sign In
-          </Button>
+          <BackToSignIn disabled={busy} />
         </form>
       </div>
     </AccountPage>

@@ -1,7 +1,7 @@
 "use client";
 // The Google and Apple sign-in buttons of the sign-in and sign-up pages. Each runs its flow while busy and
 // reads "Cancel" for the whole time, the exchange with the service included.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useRouter } from "next/navigation";
 import { FaApple } from "react-icons/fa";
 import { cn } from "@/foundation/cn";
@@ -9,7 +9,7 @@ import { useAuth } from "@/foundation/session/auth";
 import { settings } from "@/foundation/settings";
 import { Spinner } from "@/foundation/ui/bits";
 import { runAppleSignIn, runGoogleSignIn, type CancelFlow, type FlowHandlers } from "./flows";
-import { appleConfigured, appleLabel, googleConfigured, googleLabel, signInButtonState } from "./signInRules";
+import { appleConfigured, appleLabel, googleConfigured, googleLabel, signInButtonState, type ButtonView } from "./signInRules";
 
 export interface ProviderButtonProps {
   /** The label's kind: for Google "signin_with", "signup_with", "continue_with" or "signin"; for Apple "signin" or "signup". */
@@ -59,22 +59,38 @@ function GoogleMark() {
   );
 }
 
+/** One full-width provider button: the mark, or a spinner while busy, and the label of its state. */
+function ProviderButton({ slot, view, onPress, mark, className }: { slot: string; view: ButtonView; onPress: () => void; mark: ReactNode; className: string }) {
+  return (
+    <button
+      type="button"
+      data-slot={slot}
+      aria-busy={view.busy || undefined}
+      disabled={view.disabled}
+      onClick={onPress}
+      className={cn(
+        "inline-flex h-10 w-full items-center justify-center gap-2 rounded-md text-sm font-medium transition-colors disabled:pointer-events-none disabled:opacity-50",
+        className,
+      )}
+    >
+      {view.busy ? <Spinner className="size-5" /> : mark}
+      {view.label}
+    </button>
+  );
+}
+
 export function GoogleSignInButton(props: ProviderButtonProps) {
   const { loginWithGoogleCode, isLoading } = useAuth();
   const { busy, start, stop } = useFlow(runGoogleSignIn, loginWithGoogleCode, props);
   const view = signInButtonState(busy, googleLabel(props.text), isLoading);
   return (
-    <button
-      type="button"
-      data-slot="google-sign-in"
-      aria-busy={view.busy || undefined}
-      disabled={view.disabled}
-      onClick={view.action === "start" ? start : stop}
-      className="inline-flex h-10 w-full items-center justify-center gap-2 rounded-md border border-border bg-background text-sm font-medium shadow-xs transition-colors hover:bg-muted disabled:pointer-events-none disabled:opacity-50"
-    >
-      {view.busy ? <Spinner className="size-5" /> : <GoogleMark />}
-      {view.label}
-    </button>
+    <ProviderButton
+      slot="google-sign-in"
+      view={view}
+      onPress={view.action === "start" ? start : stop}
+      mark={<GoogleMark />}
+      className="border border-border bg-background shadow-xs hover:bg-muted"
+    />
   );
 }
 
@@ -84,20 +100,13 @@ export function AppleSignInButton(props: ProviderButtonProps) {
   const { busy, start, stop } = useFlow(runAppleSignIn, exchange, { text: "signin", ...props });
   const view = signInButtonState(busy, appleLabel(props.text ?? "signin"));
   return (
-    <button
-      type="button"
-      data-slot="apple-sign-in"
-      aria-busy={view.busy || undefined}
-      disabled={view.disabled}
-      onClick={view.action === "start" ? start : stop}
-      className={cn(
-        "inline-flex h-10 w-full items-center justify-center gap-2 rounded-md bg-black text-sm font-medium text-white transition-colors hover:bg-black/85",
-        "dark:bg-white dark:text-black dark:hover:bg-white/85 disabled:pointer-events-none disabled:opacity-50",
-      )}
-    >
-      {view.busy ? <Spinner className="size-5" /> : <FaApple aria-hidden className="size-5" />}
-      {view.label}
-    </button>
+    <ProviderButton
+      slot="apple-sign-in"
+      view={view}
+      onPress={view.action === "start" ? start : stop}
+      mark={<FaApple aria-hidden className="size-5" />}
+      className="bg-black text-white hover:bg-black/85 dark:bg-white dark:text-black dark:hover:bg-white/85"
+    />
   );
 }
 
