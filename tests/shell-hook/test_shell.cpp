@@ -11,6 +11,10 @@
 //   GET  /windows   {"labels": [...]}
 // The channel opens once the window "main" exists, so a second launch, which
 // hands over before any window is created, never opens one.
+//
+// QUENLO_TEST_INIT_SCRIPT names a file of script that runs at the start of
+// every document of the top frame of every web view, before the page's own
+// scripts (probes of first paint and the like).
 #include <gdk/gdkx.h>
 #include <gio/gunixsocketaddress.h>
 #include <glib/gstdio.h>
@@ -168,9 +172,39 @@ gboolean open_channel(gpointer data) {
   return G_SOURCE_REMOVE;  // the server lives as long as the process
 }
 
+// A web view is realized when its window is shown, inside the call that created it and before
+// the event loop serves the first request of its page, so a script added here runs on its first
+// document.
+gboolean add_init_script(GSignalInvocationHint*, guint, const GValue* params, gpointer data) {
+  auto* widget = static_cast<GObject*>(g_value_get_object(&params[0]));
+  if (!WEBKIT_IS_WEB_VIEW(widget) || g_object_get_data(widget, "quenlo-test-init")) return TRUE;
+  g_object_set_data(widget, "quenlo-test-init", GINT_TO_POINTER(1));
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(widget));
+  WebKitUserScript* script =
+      webkit_user_script_new(static_cast<const char*>(data), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  return TRUE;
+}
+
+void install_init_script(const char* file) {
+  gchar* text = nullptr;
+  GError* error = nullptr;
+  if (!g_file_get_contents(file, &text, nullptr, &error)) {
+    std::fprintf(stderr, "quenlo-test-shell: cannot read %s: %s\n", file, error->message);
+    std::_Exit(102);
+  }
+  // The signal exists once the class does; no display is opened here, so the start-up's own
+  // order (the back-end fix before the toolkit) stands.
+  g_type_class_ref(GTK_TYPE_WIDGET);
+  g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, add_init_script, text, nullptr);
+}
+
 }  // namespace
 
 int main() {
   if (const char* where = std::getenv("QUENLO_TEST_CHANNEL"); where && *where) g_timeout_add(5, open_channel, g_strdup(where));
+  if (const char* file = std::getenv("QUENLO_TEST_INIT_SCRIPT"); file && *file) install_init_script(file);
   shell::run();
 }

@@ -16,7 +16,7 @@
 // Paths: the build directory is QUENLO_BUILD_DIR (default "build"). Every process of the rig is
 // ended by close(); a test file that uses useShellRig() gets that after its tests.
 import { spawn, execFile } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -49,8 +49,8 @@ export async function poll(check, what, timeout = 10_000) {
   }
 }
 
-/** A child that ends with the rig; `stop()` sends SIGTERM to its process group, then SIGKILL. */
-function child(command, args, { env, label, group = false } = {}) {
+/** A child process; `stop()` sends SIGTERM (to its process group with `group`), then SIGKILL. */
+export function child(command, args, { env, label, group = false } = {}) {
   const proc = spawn(command, args, { env, detached: group, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const keep = (chunk) => {
@@ -245,12 +245,23 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     });
   }
 
-  /** Starts the program on the rig's profile; resolves once its main window answers on the channel. */
-  async function start({ env: more = {} } = {}) {
+  /**
+   * Starts the program on the rig's profile; resolves once its main window answers on the channel.
+   * `env` adds to the program's environment (and stays for later starts); `initScript` (text) runs
+   * at the start of every document of every web view, before the page's scripts. `rig.execAt` is
+   * the wall-clock time (ms) just before the program was started.
+   */
+  async function start({ env: more = {}, initScript } = {}) {
     if (rig.shell?.alive()) throw new Error('the program already runs');
     extraEnv = { ...extraEnv, ...more };
-    rig.shell = child(shellPath, [], { env: { ...base, ...extraEnv, QUENLO_TEST_CHANNEL: channel }, label: 'shell', group: true });
-    rig.startedAt = Date.now();
+    const env = { ...base, ...extraEnv, QUENLO_TEST_CHANNEL: channel };
+    if (initScript) {
+      const file = path.join(work, 'init-script.js');
+      writeFileSync(file, initScript);
+      env.QUENLO_TEST_INIT_SCRIPT = file;
+    }
+    rig.execAt = Date.now();
+    rig.shell = child(shellPath, [], { env, label: 'shell', group: true });
     const exited = rig.shell.exited.then((r) => {
       throw new Error(`the program ended (${r.code ?? r.signal}) before its window answered: ${rig.shell.output()}`);
     });
@@ -268,6 +279,18 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     // next start finds the profile free.
     await poll(() => pssOfTree(shell.proc.pid).length === 0, 'the program\'s processes to end', 10_000).catch(() => {});
     return result;
+  }
+
+  /**
+   * Ends the program and removes its profile: its directories under the XDG data, cache and
+   * configuration directories (other programs' caches, such as the GL shader cache, stay, as on a
+   * user's machine).
+   */
+  async function wipe() {
+    await kill('SIGKILL');
+    for (const dir of [base.XDG_DATA_HOME, base.XDG_CACHE_HOME, base.XDG_CONFIG_HOME]) {
+      rmSync(path.join(dir, 'live.quenlo.app'), { recursive: true, force: true });
+    }
   }
 
   /** Ends the program with SIGKILL and starts it again on the same profile. */
@@ -425,6 +448,7 @@ export async function startShellRig({ double = true, desktop = true, portal = { 
     env: base,
     start,
     kill,
+    wipe,
     restart,
     evaluate,
     waitFor,
@@ -457,11 +481,7 @@ export function useShellRig(options) {
     await rig.close?.();
   });
   beforeEach(async () => {
-    await rig.kill?.('SIGKILL');
-    if (rig.home) {
-      rmSync(rig.home, { recursive: true, force: true });
-      mkdirSync(rig.home, { recursive: true, mode: 0o700 });
-    }
+    await rig.wipe?.();
     await rig.double?.control('POST', 'reset', {});
   });
   return rig;
