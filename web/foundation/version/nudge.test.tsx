@@ -1,6 +1,10 @@
 // The nudge, the block and the About panel against a policy and release service on loopback, each test in
 // a freshly loaded page (fresh modules, as after a reload).
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+// Every test loads a fresh page (all modules again, React included): more than the default 5 s on a
+// busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 import { json, startLoopbackServer, type LoopbackServer } from "../testing/loopbackServer";
 
 const nav = { path: "/track" };
