@@ -1,8 +1,9 @@
 // The desktop sign-in in the real shell (WebKitGTK under Xvfb) with the test build's fake providers:
 // Google through the real loopback listener, with an opener stand-in first in PATH that notes the
-// address and follows it as a browser would; Apple through the real in-app window, whose redirect to
-// the web origin the shell reports; and an address that only begins like the web origin, which the
-// shell must let through.
+// address and follows it as a browser would (a right and a wrong state, a provider's refusal, a
+// provider that hangs while the person cancels and at once tries again); Apple through the real
+// in-app window, whose redirect to the web origin the shell reports; and an address that only begins
+// like the web origin, which the shell must let through.
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import net from 'node:net';
@@ -20,6 +21,7 @@ const setProviders = (modes) => rig.double.control('POST', 'config', { signInPro
 /** The program on the sign-in page, with the opener stand-in first in its PATH. */
 async function signInPage() {
   rmSync(openedFile(), { force: true });
+  rmSync(`${openedFile()}.page`, { force: true });
   await rig.start({ env: { PATH: `${opener}:${process.env.PATH}`, QUENLO_OPENED: openedFile() } });
   await rig.waitFor(() => document.querySelector('#email'), 'the sign-in form', 20_000);
 }
@@ -62,6 +64,33 @@ describe('Google in the default browser', () => {
     await rig.waitFor(() => document.querySelector('[data-slot="google-sign-in"]')?.textContent === 'Sign in with Google' && !document.querySelector('[data-slot="google-sign-in"]').hasAttribute('aria-busy'), 'the button back', 15_000);
     assert.deepEqual(await requests('kind=http&path=auth/google/'), []);
     assert.equal(await rig.path(), '/signin');
+    await poll(async () => !(await listenerOpen()), 'the listener to close');
+  });
+
+  it('a provider\'s refusal ends quietly: the browser tab shows it, escaped, and nobody is signed in', async () => {
+    await setProviders({ google: 'error' });
+    await signInPage();
+    await rig.click('[data-slot="google-sign-in"]');
+    const page = await poll(() => existsSync(`${openedFile()}.page`) && readFileSync(`${openedFile()}.page`, 'utf8'), 'the failure page', 15_000);
+    assert.ok(page.includes('Authentication failed'), page);
+    assert.ok(page.includes('The &lt;b&gt;user&lt;/b&gt; said &quot;no&quot; &amp; left'), page);
+    assert.ok(!page.includes('<b>user</b>'), page);
+    await rig.waitFor(() => !document.querySelector('[data-slot="google-sign-in"]')?.hasAttribute('aria-busy'), 'the button back', 15_000);
+    assert.deepEqual(await requests('kind=http&path=auth/google/'), []);
+    assert.equal(await rig.path(), '/signin');
+  });
+
+  it('Cancel while the browser hangs, then an immediate retry, signs in through the new listener', async () => {
+    await setProviders({ google: 'hang' });
+    await signInPage();
+    await rig.click('[data-slot="google-sign-in"]');
+    await poll(async () => (await requests('kind=provider&path=/o/oauth2/v2/auth')).length === 1, 'the hanging provider asked');
+    await setProviders({ google: 'right' });
+    await rig.click('[data-slot="google-sign-in"]'); // Cancel
+    await rig.waitFor(() => !document.querySelector('[data-slot="google-sign-in"]')?.hasAttribute('aria-busy'), 'the button idle');
+    await rig.click('[data-slot="google-sign-in"]'); // at once again
+    await onTrack();
+    assert.equal((await requests('kind=http&path=auth/google/')).length, 1);
     await poll(async () => !(await listenerOpen()), 'the listener to close');
   });
 });
