@@ -70,6 +70,8 @@ export function runGoogleSignIn(h: FlowHandlers): CancelFlow {
       const redirectUri = `http://localhost:${port}`;
       const state = randomState();
       await openUrl(googleAuthorizationUrl(redirectUri, state));
+      // A flow given up while the browser opened must not take the listener of the one after it.
+      if (!current()) throw new Stale();
       const answer = await waitForOAuthCallback();
       if (!current()) throw new Stale();
       if (!state || !answer?.state || answer.state !== state) throw new Error(stateMismatchText);
@@ -99,6 +101,11 @@ export const appleWindowLabel = "apple-auth";
 const windowLookTries = 40;
 const windowLookPauseMs = 50;
 export const closedWindowText = "The sign-in window was closed";
+
+const destroyAppleWindow = () =>
+  getWindow(appleWindowLabel)
+    .then((w) => w?.destroy())
+    .catch(() => {});
 
 let newestApple = 0;
 /** States of Apple flows that were given up: a late redirect of their window is no answer to a newer flow. */
@@ -143,9 +150,7 @@ export function runAppleSignIn(h: FlowHandlers): CancelFlow {
     running = false;
     newestApple++;
     retiredAppleStates.add(state);
-    void getWindow(appleWindowLabel)
-      .then((w) => w?.destroy())
-      .catch(() => {});
+    void destroyAppleWindow();
     endWait?.({ error: new Stale() });
     h.ended();
   };
@@ -185,9 +190,7 @@ function waitForRedirect(
           if (!current() || settled) return;
           const answered = stateOfAddress(event.payload);
           if (answered !== null && retiredAppleStates.has(answered)) return;
-          void getWindow(appleWindowLabel)
-            .then((w) => w?.destroy())
-            .catch(() => {});
+          void destroyAppleWindow();
           end({ payload: event.payload });
         });
       } catch (error) {
@@ -206,7 +209,10 @@ function waitForRedirect(
         await openOAuthWebview({ url, redirectPrefix: appleRedirectPrefix(), label: appleWindowLabel, title: "Sign in with Apple" });
       } catch (error) {
         end({ error: new Error(`Failed to open Apple auth window: ${failureText(error)}`) });
+        return;
       }
+      // Given up while the window was being made: it goes too, so it neither lingers nor blocks a retry.
+      if (settled && !current()) void destroyAppleWindow();
     })();
   });
 }

@@ -214,6 +214,31 @@ describe("Google", () => {
     expect(errors).toEqual([]);
   });
 
+  it("a flow cancelled while the browser opens leaves the listener to the retry", async () => {
+    const waits = answerWaits();
+    const opens: ReturnType<typeof deferred<null>>[] = [];
+    shell.handle("open_url", () => {
+      const open = deferred<null>();
+      opens.push(open);
+      return open.promise;
+    });
+    render(<GoogleSignInButton />);
+    fireEvent.click(button("Sign in with Google"));
+    await settle();
+    fireEvent.click(button("Cancel"));
+    fireEvent.click(button("Sign in with Google"));
+    await settle();
+    // the first browser opens only now, after the retry armed its listener
+    await act(async () => opens[0].resolve(null));
+    await act(async () => opens[1].resolve(null));
+    expect(commands()).toEqual([
+      "start_oauth_server", "open_url", "cancel_oauth_wait", "start_oauth_server", "open_url", "wait_for_oauth_callback",
+    ]);
+    const state = new URL(String(shell.calls.filter((c) => c.command === "open_url")[1].args.url)).searchParams.get("state")!;
+    await act(async () => waits[0].resolve({ code: "c", redirect_uri: "http://localhost:21849", state }));
+    expect(session.loginWithGoogleCode).toHaveBeenCalledTimes(1);
+  });
+
   it("never exchanges a code that comes back to a cancelled flow", async () => {
     const waits = answerWaits();
     render(<GoogleSignInButton />);
@@ -351,6 +376,24 @@ describe("Apple", () => {
     await redirect(`code=apple-2&state=${second}`);
     expect(session.loginWithAppleCode).toHaveBeenCalledTimes(1);
     expect(session.loginWithAppleCode).toHaveBeenCalledWith("apple-2", settings.webOrigin, settings.appleServicesId);
+  });
+
+  it("a flow cancelled while its window is being made closes that window too", async () => {
+    // The shell answers once the window exists, which is after the person pressed Cancel.
+    const opening = deferred<null>();
+    shell.handle("open_oauth_webview", (args) =>
+      opening.promise.then(() => {
+        shell.windows.set(String(args.label), { visible: true, options: args });
+        return null;
+      }),
+    );
+    render(<AppleSignInButton />);
+    fireEvent.click(button("Sign in with Apple"));
+    await settle();
+    fireEvent.click(button("Cancel"));
+    await act(async () => opening.resolve(null));
+    await settle();
+    expect(appleWindow()).toBeUndefined();
   });
 
   it("logs a redirect that cannot be read without its payload", async () => {
