@@ -238,6 +238,21 @@ export async function signIn(page, { email, password } = SEED_USER, next) {
 }
 
 /**
+ * Answers the agreements dialog that a user who owes the terms or the marketing answer (Sam of the
+ * seed, any new account) meets after signing in: accepts the terms and declines the e-mail.
+ */
+export async function answerAgreements(page) {
+  const dialog = page.locator('[data-slot="agreements-dialog"]');
+  await dialog.waitFor();
+  const terms = dialog.getByLabel('I have read and accept the Terms of Service.');
+  if (await terms.count()) await terms.check();
+  const no = dialog.getByLabel('No, thank you');
+  if (await no.count()) await no.check();
+  await dialog.getByRole('button', { name: 'Continue' }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
+/**
  * One rig for a test file: started before its tests, closed after them, and the double reset to its
  * seed before each test. The returned object fills in once the rig runs.
  */

@@ -1,7 +1,7 @@
 // Signing in and up against the service double, return paths, "/" both ways, session restore.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { SEED_USER, signIn, useRig, waitForPath } from './harness.mjs';
+import { SEED_USER, answerAgreements, signIn, useRig, waitForPath } from './harness.mjs';
 
 const rig = useRig();
 
@@ -142,11 +142,7 @@ describe('sign-up', () => {
     await fill('new@example.com', 'Another-pass1', 'Another-pass1');
     await waitForPath(page, '/track');
     // A new account owes the terms and the marketing answer before anything else.
-    const agreements = page.getByRole('dialog', { name: 'Before you carry on' });
-    await agreements.getByLabel('I have read and accept the Terms of Service.').check();
-    await agreements.getByLabel('Yes, you may email me').check();
-    await agreements.getByRole('button', { name: 'Continue' }).click();
-    await agreements.waitFor({ state: 'detached' });
+    await answerAgreements(page);
     await page.getByRole('button', { name: 'Sign Out' }).click();
     await waitForPath(page, '/signin');
     await signIn(page, { email: 'new@example.com', password: 'Another-pass1' });
