@@ -1,6 +1,11 @@
 import { ResetPasswordPage } from "@/account/ResetPasswordPage";
+import { Header } from "@/content";
 
-// The public site header stands above the card once the content pages bring it.
 export default function Page() {
-  return <ResetPasswordPage />;
+  return (
+    <>
+      <Header />
+      <ResetPasswordPage />
+    </>
+  );
 }

@@ -1,6 +1,11 @@
 import { VerifyEmailContent } from "@/account/VerifyEmailPage";
+import { Header } from "@/content";
 
-// The public site header stands above the card once the content pages bring it.
 export default function Page() {
-  return <VerifyEmailContent />;
+  return (
+    <>
+      <Header />
+      <VerifyEmailContent />
+    </>
+  );
 }
