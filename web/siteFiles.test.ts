@@ -7,6 +7,8 @@ import { describe, expect, it } from "vitest";
 
 const publicDir = path.join(path.dirname(new URL(import.meta.url).pathname), "public");
 const servedKinds = new Set([".svg", ".png", ".ico", ".mp3", ".json", ".webmanifest", ".txt", ".woff2"]);
+/** Link-verification files are served under fixed names without an extension. */
+const servedAsNamed = (file: string) => file.startsWith(`.well-known${path.sep}`);
 
 function filesUnder(dir: string): string[] {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
@@ -19,6 +21,6 @@ describe("site files", () => {
   it("public/ holds only files that pages load", () => {
     const files = filesUnder(publicDir);
     expect(files.length).toBeGreaterThan(0);
-    expect(files.filter((file) => !servedKinds.has(path.extname(file).toLowerCase()))).toEqual([]);
+    expect(files.filter((file) => !servedKinds.has(path.extname(file).toLowerCase()) && !servedAsNamed(file))).toEqual([]);
   });
 });

@@ -37,7 +37,8 @@ export function installProviderBridge() {
         return true;
       },
       pendingWaits: () => waits.length,
-      listeners: (event) => listeners.filter((l) => l.event === event).length,
+      /** Listeners of an event (of one window's events, with `target`). */
+      listeners: (event, target) => listeners.filter((l) => l.event === event && (target === undefined || l.target === target)).length,
     }),
   });
 

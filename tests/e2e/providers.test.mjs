@@ -18,7 +18,9 @@ async function signInPage(route = '/signin') {
 }
 
 const calls = (page, command) => page.evaluate((c) => window.__qnShell.calls.filter((x) => x.command === c).map((x) => x.args), command);
-const commands = (page) => page.evaluate(() => window.__qnShell.calls.map((c) => c.command).filter((c) => !c.startsWith('plugin:')));
+const signInCommands = ['start_oauth_server', 'open_url', 'wait_for_oauth_callback', 'cancel_oauth_wait', 'open_oauth_webview'];
+/** The sign-in commands the page called, in order. */
+const commands = (page) => page.evaluate((names) => window.__qnShell.calls.map((c) => c.command).filter((c) => names.includes(c)), signInCommands);
 const setProviders = (modes) => rig.double.control('POST', 'config', { signInProviders: modes });
 
 /** The address the page opened in the browser, once it has (the n-th one). */
@@ -160,7 +162,7 @@ describe('Apple', () => {
     const { page, console: lines } = await signInPage('/signup');
     await page.getByRole('button', { name: 'Sign up with Apple' }).click();
     await appleWindow(page);
-    await waitFor(() => page.evaluate(() => window.__qnShell.listeners('quenlo://close-requested') > 0), 'the close listener');
+    await waitFor(() => page.evaluate(() => window.__qnShell.listeners('quenlo://close-requested', 'apple-auth') > 0), 'the close listener');
     await page.evaluate(() => window.__qnShell.emit('quenlo://close-requested', null, 'apple-auth'));
     await page.getByRole('button', { name: 'Sign up with Apple' }).waitFor();
     await waitFor(async () => (await page.evaluate(() => window.__qnShell.windows())).length === 1, 'the window to go');
