@@ -137,10 +137,11 @@ describe("openExternalUrl", () => {
     else expect(open).toHaveBeenCalledWith(expected, "_blank", "noopener,noreferrer");
   });
 
-  it("opens nothing in the web view when the shell cannot open the address", async () => {
+  it("opens nothing in the web view when the shell cannot open the address, and says so in the console", async () => {
     const { openExternalUrl } = await import("./externalUrl");
     const { installFakeShell } = await import("./shell/fake");
     const open = vi.spyOn(window, "open").mockReturnValue(null);
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
     const shell = installFakeShell();
     try {
       shell.handle("open_url", () => {
@@ -148,6 +149,7 @@ describe("openExternalUrl", () => {
       });
       expect(await openExternalUrl("https://example.org/c")).toBe(false);
       expect(open).not.toHaveBeenCalled();
+      expect(log).toHaveBeenCalled();
     } finally {
       shell.uninstall();
     }

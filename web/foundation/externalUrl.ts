@@ -1,8 +1,9 @@
 // Opens an address in the desktop's default browser through the shell, or, outside the shell, in a new
 // browsing window of the web view. Only http, https and mailto addresses are opened: anything else
 // (javascript:, file:, data:, the app's own schemes, text that is no address) is refused before it
-// reaches the shell or the web view. Inside the shell a failed call opens nothing in the web view: a
-// page of another site must never load in a window that carries the bridge.
+// reaches the shell or the web view. Inside the shell a failed call is reported, never answered by
+// opening the remote page in a window of the program, which is no browser (no address bar, the
+// program's own permissions, the bridge).
 import { isDesktopShell, openUrl } from "@/foundation/shell";
 
 const openableProtocols = new Set(["http:", "https:", "mailto:"]);
@@ -19,7 +20,7 @@ export function openableAddress(address: unknown): string | null {
   return openableProtocols.has(url.protocol) ? url.href : null;
 }
 
-/** True when the address went to the default browser (or, outside the shell, to a new window). */
+/** Resolves true when the address went to the default browser (or, outside the shell, to a new window). */
 export async function openExternalUrl(address: string): Promise<boolean> {
   const href = openableAddress(address);
   if (href === null) return false;
@@ -27,10 +28,16 @@ export async function openExternalUrl(address: string): Promise<boolean> {
     try {
       await openUrl(href);
       return true;
-    } catch {
+    } catch (error) {
+      console.error("Could not open the address in the browser:", typeof error === "string" ? error : String(error));
       return false;
     }
   }
   window.open(href, "_blank", "noopener,noreferrer");
   return true;
+}
+
+/** An address on the product's public web site. */
+export function siteAddress(siteUrl: string, path = ""): string {
+  return siteUrl.replace(/\/+$/, "") + path;
 }
