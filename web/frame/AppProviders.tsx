@@ -14,8 +14,7 @@ import { ServiceWorkerRegistrar } from "./ServiceWorkerRegistrar";
 import { DesktopSidebar } from "./DesktopSidebar";
 import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
-import { TimeTrackingProvider } from "@/tracking";
-import { PomodoroProvider } from "@/tracking/pomodoro";
+import { SignedInEngines } from "@/tracking/SignedInEngines";
 
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -23,8 +22,8 @@ export function AppProviders({ children }: { children: ReactNode }) {
       <GlobalErrorHandler>
         <PageVisibilityProvider>
           <AuthProvider>
-            <TimeTrackingProvider>
-              <PomodoroProvider>
+            {/* Time tracking, then the pomodoro inside it; they load once a user is signed in. */}
+            <SignedInEngines>
               <ToastProvider>
                 <RateLimitNotice />
                 <ResendVerificationProvider>
@@ -46,8 +45,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
                   </BackStackProvider>
                 </ResendVerificationProvider>
               </ToastProvider>
-              </PomodoroProvider>
-            </TimeTrackingProvider>
+            </SignedInEngines>
           </AuthProvider>
         </PageVisibilityProvider>
       </GlobalErrorHandler>

@@ -20,8 +20,7 @@ import { cn } from "@/foundation/cn";
 import { useAuth } from "@/foundation/session/auth";
 import { useDisplayedOnline } from "@/foundation/connectivity";
 import { useThemeSwitch } from "@/foundation/theme/ThemeProvider";
-import { useTimeTracking } from "@/tracking";
-import { usePomodoro } from "@/tracking/pomodoro";
+import { usePomodoro, useTimeTracking } from "@/tracking/contexts";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/foundation/ui/tooltip";
 import { useShowDesktopShell } from "./DesktopAppShell";
 
