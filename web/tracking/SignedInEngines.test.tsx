@@ -8,6 +8,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const session = { isAuthenticated: false, isInitializing: false };
 let token: string | null = null;
 const loaded = vi.fn();
+const started = vi.fn(() => Promise.resolve());
 
 vi.mock("@/foundation/session/auth", () => ({ useAuth: () => session }));
 vi.mock("@/foundation/session/tokenStore", () => ({ TokenStore: { getAccessToken: () => token } }));
@@ -15,7 +16,11 @@ vi.mock("./engineRunner", () => {
   loaded();
   return {
     EngineRunner: ({ onTracking }: { onTracking(v: unknown): void }) => {
-      useEffect(() => onTracking({ runningEntries: [{ id: 7 }], currentEntry: { id: 7 }, isLoading: false }), [onTracking]);
+      useEffect(() => {
+        // The engine arrives a moment after the page asked it for something.
+        const timer = setTimeout(() => onTracking({ runningEntries: [{ id: 7 }], currentEntry: { id: 7 }, isLoading: false, startTracking: started }), 10);
+        return () => clearTimeout(timer);
+      }, [onTracking]);
       return null;
     },
   };
@@ -26,11 +31,15 @@ const { useTimeTracking, usePomodoro } = await import("./contexts");
 
 let mounts = 0;
 function Page() {
-  const { currentEntry, isLoading } = useTimeTracking();
+  const { currentEntry, isLoading, startTracking } = useTimeTracking();
   const { isActive } = usePomodoro();
   useEffect(() => {
     mounts++;
   }, []);
+  // A tap as the page appears, before the engine runs.
+  useEffect(() => {
+    if (isLoading) startTracking(3).catch(() => undefined);
+  }, [isLoading, startTracking]);
   return <p>{`entry ${currentEntry?.id ?? "none"} loading ${isLoading} pomodoro ${isActive}`}</p>;
 }
 
@@ -53,11 +62,13 @@ describe("signed-in engines", () => {
   it.each([
     { name: "a stored session being restored", start: { isAuthenticated: false, isInitializing: true }, stored: "t" },
     { name: "a signed-in user", start: { isAuthenticated: true, isInitializing: false }, stored: null },
-  ])("load for $name; the page is mounted once and reads the engine's values", async ({ start, stored }) => {
+  ])("load for $name; the page is mounted once, reads the engine's values, and a tap made before reaches it", async ({ start, stored }) => {
+    started.mockClear();
     Object.assign(session, start);
     token = stored;
     render(<SignedInEngines><Page /></SignedInEngines>);
     await waitFor(() => expect(screen.getByText("entry 7 loading false pomodoro false")).toBeTruthy());
     expect(mounts).toBe(1);
+    expect(started).toHaveBeenCalledWith(3);
   });
 });

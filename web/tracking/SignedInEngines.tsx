@@ -5,7 +5,7 @@
 // resting values (nothing runs, no pomodoro; operations refuse). The engines then run beside the
 // page and hand their values to these same contexts, so the page keeps its place in the tree (it is
 // not mounted again) when they arrive.
-import { useCallback, useEffect, useState, type ComponentType, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from "react";
 import { useAuth } from "@/foundation/session/auth";
 import { TokenStore } from "@/foundation/session/tokenStore";
 import { PomodoroContext, TimeTrackingContext } from "./contexts";
@@ -37,7 +37,33 @@ function restingTracking(isLoading: boolean): TimeTrackingValue {
   };
 }
 const restingSignedOut = restingTracking(false);
-const restingLoading = restingTracking(true);
+
+/**
+ * The value while the engines' code is on its way for a signed-in user: nothing shows as running
+ * yet, and what the page asks of the engine waits for it and then goes to it (a tap made meanwhile
+ * is not lost).
+ */
+function waitingTracking(running: () => Promise<TimeTrackingValue>): TimeTrackingValue {
+  return {
+    ...restingTracking(true),
+    startTracking: (id) => running().then((v) => v.startTracking(id)),
+    stopTracking: (id) => running().then((v) => v.stopTracking(id)),
+    switchTracking: (id, from) => running().then((v) => v.switchTracking(id, from)),
+    deleteTimeEntry: (id) => running().then((v) => v.deleteTimeEntry(id)),
+    refreshCurrentTracking: () => running().then((v) => v.refreshCurrentTracking()),
+    subscribeToChannel: (subscriber) => {
+      let off: (() => void) | null = null;
+      let ended = false;
+      void running().then((v) => {
+        if (!ended) off = v.subscribeToChannel(subscriber);
+      });
+      return () => {
+        ended = true;
+        off?.();
+      };
+    },
+  };
+}
 
 const restingPomodoro = {
   ...initialPomodoroView,
@@ -99,14 +125,26 @@ export function SignedInEngines({ children }: { children: ReactNode }) {
     };
   }, [wanted, Runner]);
 
-  const onTracking = useCallback((value: TimeTrackingValue) => setTracking(() => value), []);
+  const latest = useRef<TimeTrackingValue | null>(null);
+  const waiting = useRef<Array<(value: TimeTrackingValue) => void>>([]);
+  const onTracking = useCallback((value: TimeTrackingValue) => {
+    latest.current = value;
+    for (const resolve of waiting.current.splice(0)) resolve(value);
+    setTracking(() => value);
+  }, []);
   const onPomodoro = useCallback((value: PomodoroValue) => setPomodoro(() => value), []);
-  const trackingValue = tracking ?? (wanted ? restingLoading : restingSignedOut);
+  const loading = useMemo(
+    () => waitingTracking(() => (latest.current ? Promise.resolve(latest.current) : new Promise((resolve) => waiting.current.push(resolve)))),
+    [],
+  );
+  const trackingValue = tracking ?? (wanted ? loading : restingSignedOut);
+  // The same element while nothing it takes changes, so handing values up draws only their readers.
+  const runner = useMemo(() => (Runner ? <Runner onTracking={onTracking} onPomodoro={onPomodoro} /> : null), [Runner, onTracking, onPomodoro]);
 
   return (
     <TimeTrackingContext.Provider value={trackingValue}>
       <PomodoroContext.Provider value={pomodoro ?? restingPomodoro}>
-        {Runner ? <Runner onTracking={onTracking} onPomodoro={onPomodoro} /> : null}
+        {runner}
         {children}
       </PomodoroContext.Provider>
     </TimeTrackingContext.Provider>
