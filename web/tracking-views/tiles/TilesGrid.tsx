@@ -278,11 +278,12 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
       if (frame !== null) cancelAnimationFrame(frame);
     };
   }, [shown, step, rowCount]);
-  // A focused tile stays in the page, so the keyboard never loses its place.
-  const [focusedId, setFocusedId] = useState<number | null>(null);
+  // The focused tile stays in the page when the rows move, so the keyboard never loses its place
+  // (a ref: focus within the drawn rows needs no drawing).
+  const focused = useRef<number | null>(null);
   const onFocusCapture = useCallback((event: React.FocusEvent<HTMLDivElement>) => {
     const id = Number((event.target as HTMLElement).closest?.("[data-activity-id]")?.getAttribute("data-activity-id"));
-    setFocusedId(Number.isFinite(id) ? id : null);
+    focused.current = Number.isFinite(id) ? id : null;
   }, []);
 
   const targetAt = useCallback(
@@ -391,7 +392,7 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
   // dragged and the focused tile, and one whose menu was asked for; in reading order.
   const drawn = placed
     .filter(({ activityId, index }) => {
-      if (activityId === dragId || activityId === focusedId || activityId === menuRequest?.activityId) return true;
+      if (activityId === dragId || activityId === focused.current || activityId === menuRequest?.activityId) return true;
       const to = preview.get(activityId);
       return inView(index) || (to !== undefined && to !== index && inView(to));
     })
