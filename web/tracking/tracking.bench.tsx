@@ -3,7 +3,7 @@
 //   double on loopback (the real API client, provider and React rendering);
 // - an offline start that folds into a record of 10,000 stored segments, in memory and in IndexedDB;
 // - the upload body of 10,000 segments.
-import { act, render } from "@testing-library/react";
+import { act, cleanup, render } from "@testing-library/react";
 import { spawn, type ChildProcess } from "node:child_process";
 import { resolve } from "node:path";
 import { afterAll, bench, describe } from "vitest";
@@ -133,8 +133,17 @@ describe("a start against the service double", () => {
     });
   });
 
-  afterAll(() => {
-    child?.kill("SIGTERM");
+  // The double and the page's engine end with the benchmark, so the process exits by itself.
+  afterAll(async () => {
+    await Promise.allSettled(inFlight.splice(0));
+    cleanup();
+    const proc = child;
+    if (!proc || proc.exitCode !== null || proc.signalCode !== null) return;
+    const ended = new Promise<void>((done) => proc.once("exit", () => done()));
+    proc.kill("SIGTERM");
+    const timer = setTimeout(() => proc.kill("SIGKILL"), 3000);
+    await ended;
+    clearTimeout(timer);
   });
 
   const next = () => {
