@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake ninja-build pkg-config g++ libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-  libbrotli-dev nlohmann-json3-dev libgtest-dev libx11-dev
+  libbrotli-dev nlohmann-json3-dev libsimdjson-dev libgtest-dev libx11-dev
   # run
   libayatana-appindicator3-1 xdg-utils
   # desktop tests
