@@ -807,7 +807,7 @@ export class ApiClient {
     return this.get<Tag[]>("tags/");
   }
 
-  createTag(name: string, color: string) {
+  createTag(name: string, color?: string) {
     return this.send<Tag>("POST", "tags/", { name, color });
   }
 

@@ -17,8 +17,9 @@ import { apiClient, sessionExpiredEvent } from "../api/client";
 import type { AuthResponse, SessionTokens, SocialAccount, UserProfile } from "../api/records";
 import { isOnline } from "../connectivity";
 import { pageLocation } from "../navigation";
-import { readLocal, removeLocal, removeLocalByPrefix, writeLocal } from "../storage";
+import { readLocal, removeLocal, writeLocal } from "../storage";
 import { dataStore } from "../store/dataStore";
+import { answerCache } from "../tags/answerCache";
 import { useToast } from "../toast/ToastProvider";
 import { TokenStore } from "./tokenStore";
 
@@ -27,7 +28,6 @@ export const nextKey = "next";
 export const resendCooldownKey = "resend_verification_cooldown";
 export const resendCooldownSeconds = 60;
 const panelLastSessionKey = "floating-panel-last-session";
-const answerCachePrefix = "lastAnswer:";
 
 // --- clean-up of other page-wide stores when a session ends --------------------------------------
 
@@ -292,7 +292,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     }
     TokenStore.clearTokens();
     clearSessionCaches();
-    removeLocalByPrefix(answerCachePrefix);
+    answerCache.clearAll();
     setState((s) => ({ ...s, ...signedOutState, sessionEndReason: reason }));
     if (navigate) pageLocation.assign("/");
   }, []);
