@@ -1,11 +1,14 @@
 import type { NextConfig } from "next";
 import { loadBuildSettings } from "./foundation/buildSettings";
+import { loadBuildStamp } from "./foundation/buildStamp";
 
 // Telemetry stays off: every npm script sets NEXT_TELEMETRY_DISABLED=1, and we set it here too so that a
 // bare `npx next build` does not report either.
 process.env.NEXT_TELEMETRY_DISABLED = "1";
 
 const settings = loadBuildSettings(process.cwd());
+// Dated and named after the source, not the clock: two builds of one commit are byte for byte alike.
+const stamp = loadBuildStamp(process.cwd());
 
 const nextConfig: NextConfig = {
   output: "export",
@@ -13,8 +16,10 @@ const nextConfig: NextConfig = {
   images: { unoptimized: true },
   reactStrictMode: true,
   poweredByHeader: false,
+  generateBuildId: () => stamp.buildId,
   env: {
     QUENLO_SETTINGS: JSON.stringify(settings),
+    QUENLO_BUILT_AT: stamp.builtAt,
   },
 };
 

@@ -105,11 +105,43 @@ export function deviceSegments(page) {
   );
 }
 
+/** Waits until the device holds `count` offline segments, and gives them. */
+export const segmentsHeld = (page, count, timeout) =>
+  waitFor(
+    async () => {
+      const list = await deviceSegments(page);
+      return list.length === count && list;
+    },
+    `${count} offline segment(s) on the device`,
+    timeout,
+  );
+export const noSegmentsLeft = (page, timeout) => segmentsHeld(page, 0, timeout);
+
+/** Whether each page of the context says it is online. */
+const onLine = (context) => Promise.all(context.pages().map((page) => page.evaluate(() => navigator.onLine).catch(() => null)));
+
+/** The event the system sends a page whose network came or went, to the pages where the browser did not. */
+async function announce(context, online, fired) {
+  for (const [i, page] of context.pages().entries()) {
+    if (fired[i]) continue;
+    await page.evaluate((on) => window.dispatchEvent(new Event(on ? 'online' : 'offline')), online).catch(() => {});
+  }
+}
+
 /**
  * The device loses its network (every page of the context) and gets it back. Coming back fires the
- * browser's "online" event, which is what tells the pages to try the service again.
+ * browser's "online" event, which is what tells the pages to try the service again. On a host whose
+ * only network is loopback (a private network namespace) the browser reports offline throughout and
+ * fires neither event: there they are sent as the system would.
  */
 export const network = {
-  lose: (context) => context.setOffline(true),
-  regain: (context) => context.setOffline(false),
+  async lose(context) {
+    const before = await onLine(context);
+    await context.setOffline(true);
+    await announce(context, false, before.map((was) => was === true));
+  },
+  async regain(context) {
+    await context.setOffline(false);
+    await announce(context, true, (await onLine(context)).map((now) => now === true));
+  },
 };
