@@ -1,15 +1,12 @@
 "use client";
 // The time-tracking and pomodoro providers of the root layout, loaded only once a user is signed in
 // (or a stored session is being restored): the sign-in and sign-up pages run neither engine nor the
-// realtime channel and load none of their code. Until the engines run, the two contexts hold the
-// resting values (nothing runs, no pomodoro; operations refuse). The engines then run beside the
-// page and hand their values to these same contexts, so the page keeps its place in the tree (it is
-// not mounted again) when they arrive.
-import { useCallback, useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from "react";
+// realtime channel and load none of their code. Without a signed-in user the two contexts hold the
+// resting values (nothing runs, no pomodoro; operations refuse).
+import { useEffect, useState, type ComponentType, type ReactNode } from "react";
 import { useAuth } from "@/foundation/session/auth";
 import { TokenStore } from "@/foundation/session/tokenStore";
 import { PomodoroContext, TimeTrackingContext } from "./contexts";
-import type { EngineRunnerProps } from "./engineRunner";
 import type { TimeTrackingValue } from "./TimeTrackingProvider";
 import type { PomodoroValue } from "./pomodoro/PomodoroProvider";
 import { initialPomodoroView } from "./pomodoro/pomodoroView";
@@ -37,33 +34,6 @@ function restingTracking(isLoading: boolean): TimeTrackingValue {
   };
 }
 const restingSignedOut = restingTracking(false);
-
-/**
- * The value while the engines' code is on its way for a signed-in user: nothing shows as running
- * yet, and what the page asks of the engine waits for it and then goes to it (a tap made meanwhile
- * is not lost).
- */
-function waitingTracking(running: () => Promise<TimeTrackingValue>): TimeTrackingValue {
-  return {
-    ...restingTracking(true),
-    startTracking: (id) => running().then((v) => v.startTracking(id)),
-    stopTracking: (id) => running().then((v) => v.stopTracking(id)),
-    switchTracking: (id, from) => running().then((v) => v.switchTracking(id, from)),
-    deleteTimeEntry: (id) => running().then((v) => v.deleteTimeEntry(id)),
-    refreshCurrentTracking: () => running().then((v) => v.refreshCurrentTracking()),
-    subscribeToChannel: (subscriber) => {
-      let off: (() => void) | null = null;
-      let ended = false;
-      void running().then((v) => {
-        if (!ended) off = v.subscribeToChannel(subscriber);
-      });
-      return () => {
-        ended = true;
-        off?.();
-      };
-    },
-  };
-}
 
 const restingPomodoro = {
   ...initialPomodoroView,
@@ -94,7 +64,7 @@ Object.defineProperty(restingPomodoro, "engine", {
   },
 });
 
-type Runner = ComponentType<EngineRunnerProps>;
+type Runner = ComponentType<{ children: ReactNode }>;
 let loadedRunner: Runner | null = null;
 /** Loads the engines' code once per page. */
 export function loadEngines(): Promise<Runner> {
@@ -106,8 +76,9 @@ export function SignedInEngines({ children }: { children: ReactNode }) {
   // A stored session is restored at start: the engines' code is fetched at once, beside the page's.
   const wanted = isAuthenticated || (isInitializing && TokenStore.getAccessToken() !== null);
   const [Runner, setRunner] = useState<Runner | null>(null);
-  const [tracking, setTracking] = useState<TimeTrackingValue | null>(null);
-  const [pomodoro, setPomodoro] = useState<PomodoroValue | null>(null);
+  // The first drawing matches the page's HTML (drawn without a session); only then may the page wait.
+  const [hydrated, setHydrated] = useState(false);
+  useEffect(() => setHydrated(true), []);
 
   useEffect(() => {
     if (!wanted || Runner) return;
@@ -125,28 +96,16 @@ export function SignedInEngines({ children }: { children: ReactNode }) {
     };
   }, [wanted, Runner]);
 
-  const latest = useRef<TimeTrackingValue | null>(null);
-  const waiting = useRef<Array<(value: TimeTrackingValue) => void>>([]);
-  const onTracking = useCallback((value: TimeTrackingValue) => {
-    latest.current = value;
-    for (const resolve of waiting.current.splice(0)) resolve(value);
-    setTracking(() => value);
-  }, []);
-  const onPomodoro = useCallback((value: PomodoroValue) => setPomodoro(() => value), []);
-  const loading = useMemo(
-    () => waitingTracking(() => (latest.current ? Promise.resolve(latest.current) : new Promise((resolve) => waiting.current.push(resolve)))),
-    [],
-  );
-  const trackingValue = tracking ?? (wanted ? loading : restingSignedOut);
-  // The same element while nothing it takes changes, so handing values up draws only their readers.
-  const runner = useMemo(() => (Runner ? <Runner onTracking={onTracking} onPomodoro={onPomodoro} /> : null), [Runner, onTracking, onPomodoro]);
-
+  // The engines wrap the page, as the root layout orders them: what the page draws from the running
+  // entry and from the data store then changes in one drawing (a stop heard on the realtime channel
+  // ends the running entry and adds its time to the activity together).
+  if (Runner) return <Runner>{children}</Runner>;
+  // Signed in and the engines' code on its way (a moment): the page waits for them rather than being
+  // drawn twice.
+  if (hydrated && wanted) return null;
   return (
-    <TimeTrackingContext.Provider value={trackingValue}>
-      <PomodoroContext.Provider value={pomodoro ?? restingPomodoro}>
-        {runner}
-        {children}
-      </PomodoroContext.Provider>
+    <TimeTrackingContext.Provider value={restingSignedOut}>
+      <PomodoroContext.Provider value={restingPomodoro}>{children}</PomodoroContext.Provider>
     </TimeTrackingContext.Provider>
   );
 }

@@ -1,31 +1,14 @@
 "use client";
 // The engines themselves, loaded by `SignedInEngines` once a user is signed in: the time-tracking
-// provider with the pomodoro provider inside it, as the root layout orders them, and a leaf that
-// hands both values up before the frame is painted.
-import { useLayoutEffect } from "react";
-import { usePomodoro, useTimeTracking } from "./contexts";
-import { TimeTrackingProvider, type TimeTrackingValue } from "./TimeTrackingProvider";
-import { PomodoroProvider, type PomodoroValue } from "./pomodoro/PomodoroProvider";
+// provider with the pomodoro provider inside it, as the root layout orders them.
+import type { ReactNode } from "react";
+import { TimeTrackingProvider } from "./TimeTrackingProvider";
+import { PomodoroProvider } from "./pomodoro/PomodoroProvider";
 
-export interface EngineRunnerProps {
-  onTracking(value: TimeTrackingValue): void;
-  onPomodoro(value: PomodoroValue): void;
-}
-
-function HandUp({ onTracking, onPomodoro }: EngineRunnerProps) {
-  const tracking = useTimeTracking();
-  const pomodoro = usePomodoro();
-  useLayoutEffect(() => onTracking(tracking), [tracking, onTracking]);
-  useLayoutEffect(() => onPomodoro(pomodoro), [pomodoro, onPomodoro]);
-  return null;
-}
-
-export function EngineRunner(props: EngineRunnerProps) {
+export function EngineRunner({ children }: { children: ReactNode }) {
   return (
     <TimeTrackingProvider>
-      <PomodoroProvider>
-        <HandUp {...props} />
-      </PomodoroProvider>
+      <PomodoroProvider>{children}</PomodoroProvider>
     </TimeTrackingProvider>
   );
 }
