@@ -72,8 +72,21 @@ describe("offline record with 10,000 stored segments", () => {
   });
 });
 
+function startDouble(): Promise<{ apiBase: string; controlUrl: string }> {
+  const start = resolve(__dirname, "../../tests/service/start.mjs");
+  const proc = spawn(process.execPath, [start, "--port", "0", "--control-port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  spawned = proc;
+  return new Promise((done) => {
+    let text = "";
+    proc.stdout!.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      if (text.includes("\n")) done(JSON.parse(text.split("\n")[0]));
+    });
+  });
+}
+let spawned: ChildProcess | null = null;
+
 describe("a start against the service double", () => {
-  let child: ChildProcess | null = null;
   let value: TimeTrackingValue | null = null;
   let seen: (() => void) | null = null;
   let expectOptimistic: ((v: TimeTrackingValue) => boolean) | null = null;
@@ -82,16 +95,9 @@ describe("a start against the service double", () => {
   const inFlight: Promise<void>[] = [];
 
   const ready = once(async () => {
-    const start = resolve(__dirname, "../../tests/service/start.mjs");
-    const proc = spawn(process.execPath, [start, "--port", "0", "--control-port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
-    child = proc;
-    const double = await new Promise<{ apiBase: string; controlUrl: string }>((done) => {
-      let text = "";
-      proc.stdout!.on("data", (chunk: Buffer) => {
-        text += chunk.toString();
-        if (text.includes("\n")) done(JSON.parse(text.split("\n")[0]));
-      });
-    });
+    // bench/tracking.sh starts the double and ends it; run alone, the benchmark starts its own.
+    const given = process.env.QUENLO_BENCH_DOUBLE;
+    const double: { apiBase: string; controlUrl: string } = given ? JSON.parse(given) : await startDouble();
     const issued = await (await fetch(`${double.controlUrl}/tokens/issue`, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
@@ -137,7 +143,7 @@ describe("a start against the service double", () => {
   afterAll(async () => {
     await Promise.allSettled(inFlight.splice(0));
     cleanup();
-    const proc = child;
+    const proc = spawned;
     if (!proc || proc.exitCode !== null || proc.signalCode !== null) return;
     const ended = new Promise<void>((done) => proc.once("exit", () => done()));
     proc.kill("SIGTERM");
