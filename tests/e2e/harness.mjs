@@ -159,6 +159,29 @@ function installFakeBridge() {
   });
 }
 
+/**
+ * The page's online flag and its "online"/"offline" events follow only the test's network emulation
+ * (context.setOffline), not the machine: in a network namespace with nothing but loopback Chromium
+ * reports itself offline, so every page would start offline for its first second although the
+ * service on loopback answers, and emulating offline would change nothing it would announce.
+ */
+async function followEmulatedNetwork(context) {
+  const setOffline = context.setOffline.bind(context);
+  const script = (offline) => `window.__qnEmulatedOffline = ${offline};`;
+  await context.addInitScript(() => {
+    Object.defineProperty(Navigator.prototype, 'onLine', { configurable: true, get: () => window.__qnEmulatedOffline !== true });
+  });
+  context.setOffline = async (offline) => {
+    // Later init scripts run after earlier ones, so the last state set is what new documents see.
+    await context.addInitScript(script(offline));
+    await setOffline(offline);
+    // Announced as a change of the device's network would be (once more where Chromium did: the
+    // pages take the event as a state, not as a count).
+    const announce = `${script(offline)} window.dispatchEvent(new Event(${JSON.stringify(offline ? 'offline' : 'online')}));`;
+    for (const page of context.pages()) await page.evaluate(announce).catch(() => {});
+  };
+}
+
 function watchPolicy() {
   document.addEventListener('securitypolicyviolation', (event) => {
     window.__qnPolicyViolation?.({
@@ -198,6 +221,7 @@ export async function startRig() {
     const errors = [];
     await context.exposeBinding('__qnPolicyViolation', (_source, violation) => violations.push(violation));
     await context.addInitScript(watchPolicy);
+    await followEmulatedNetwork(context);
     if (shell) await context.addInitScript(bridge);
     const tab = await context.newPage();
     tab.on('pageerror', (error) => errors.push(error.message));

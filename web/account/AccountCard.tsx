@@ -1,7 +1,7 @@
 "use client";
 // The frame both guest pages share: a full-height gradient page, a centred card with the logo, the
 // heading and subtitle, the "Or continue with email" rule, the error banner and the form.
-import { useCallback, useState, type ReactNode } from "react";
+import { useCallback, useState, useSyncExternalStore, type ReactNode } from "react";
 import Link from "next/link";
 import { useRouter } from "next/navigation";
 import { AlertCircle, ArrowLeft, CheckCircle2 } from "lucide-react";
@@ -118,9 +118,16 @@ export function OtherDoor({ question, label, href }: { question: string; label: 
 }
 
 /** The full-width submit button: its label, or the busy label with a spinner while a request runs. */
+const noSubscribe = () => () => {};
+
+/**
+ * The form's submit button. The page's HTML is on screen before its code runs; until then the button
+ * is disabled, so neither a click nor Enter can send the form natively (its fields in an address).
+ */
 export function SubmitButton({ busy, label, busyLabel }: { busy: boolean; label: string; busyLabel: string }) {
+  const running = useSyncExternalStore(noSubscribe, () => true, () => false);
   return (
-    <Button type="submit" className="w-full" disabled={busy}>
+    <Button type="submit" className="w-full" disabled={busy || !running}>
       {busy ? (
         <>
           <Spinner /> {busyLabel}

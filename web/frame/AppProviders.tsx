@@ -15,8 +15,7 @@ import { ServiceWorkerRegistrar } from "./ServiceWorkerRegistrar";
 import { DesktopSidebar } from "./DesktopSidebar";
 import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
-import { TimeTrackingProvider } from "@/tracking";
-import { PomodoroProvider } from "@/tracking/pomodoro";
+import { SignedInEngines } from "@/tracking/SignedInEngines";
 import { CloseToTrayController, StartWithOSKeeper, WindowThemeSync } from "@/tracking/desktop";
 import { AgreementsDialog } from "@/foundation/agreements";
 import { UnsupportedVersionBlock, VersionNudge } from "@/foundation/version";
@@ -27,8 +26,8 @@ export function AppProviders({ children }: { children: ReactNode }) {
       <GlobalErrorHandler>
         <PageVisibilityProvider>
           <AuthProvider>
-            <TimeTrackingProvider>
-              <PomodoroProvider>
+            {/* Time tracking, then the pomodoro inside it; they load once a user is signed in. */}
+            <SignedInEngines>
               <ToastProvider>
                 <RateLimitNotice />
                 <ResendVerificationProvider>
@@ -56,8 +55,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
                   </BackStackProvider>
                 </ResendVerificationProvider>
               </ToastProvider>
-              </PomodoroProvider>
-            </TimeTrackingProvider>
+            </SignedInEngines>
           </AuthProvider>
         </PageVisibilityProvider>
       </GlobalErrorHandler>

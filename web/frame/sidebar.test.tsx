@@ -19,8 +19,10 @@ vi.mock("@/foundation/session/auth", () => ({
 }));
 vi.mock("@/foundation/connectivity", () => ({ useDisplayedOnline: () => state.online }));
 vi.mock("@/foundation/theme/ThemeProvider", () => ({ useThemeSwitch: () => ({ isDark: false, toggle: vi.fn(), mounted: true }) }));
-vi.mock("@/tracking", () => ({ useTimeTracking: () => ({ currentEntry: state.currentEntry }) }));
-vi.mock("@/tracking/pomodoro", () => ({ usePomodoro: () => ({ isActive: state.pomodoroActive, togglePomodoro }) }));
+vi.mock("@/tracking/contexts", () => ({
+  useTimeTracking: () => ({ currentEntry: state.currentEntry }),
+  usePomodoro: () => ({ isActive: state.pomodoroActive, togglePomodoro }),
+}));
 vi.mock("@/foundation/version", () => ({
   useUpdateCheck: () => ({ updateAvailable: state.updateAvailable }),
   AboutLogo: () => null,

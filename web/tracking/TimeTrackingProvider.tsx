@@ -3,9 +3,7 @@
 // once, goes to the service (or the offline record) through the serial queue, and is rolled back when
 // the service refuses. Answers that arrive out of order are screened by the echo guard and stop holds.
 import {
-  createContext,
   useCallback,
-  useContext,
   useEffect,
   useMemo,
   useRef,
@@ -21,6 +19,7 @@ import { useAuth } from "@/foundation/session/auth";
 import { TokenStore } from "@/foundation/session/tokenStore";
 import { dataStore } from "@/foundation/store/dataStore";
 import { haptics } from "@/foundation/ui/haptics";
+import { TimeTrackingContext, useTimeTracking } from "./contexts";
 import { trackingEngine, type TrackingEngine } from "./engine";
 import { secondsOfToday } from "./liveTime";
 import { mirrorRowToEntry } from "./offlineRecord";
@@ -75,13 +74,7 @@ export interface TimeTrackingValue extends TrackingState {
   subscribeToChannel(subscriber: ChannelSubscriber): () => void;
 }
 
-const TimeTrackingContext = createContext<TimeTrackingValue | null>(null);
-
-export function useTimeTracking(): TimeTrackingValue {
-  const value = useContext(TimeTrackingContext);
-  if (!value) throw new Error("useTimeTracking must be used within a TimeTrackingProvider");
-  return value;
-}
+export { useTimeTracking };
 
 /** What the provider needs of the data store. */
 export type TrackingDataStore = Pick<

@@ -329,13 +329,13 @@ describe("verification mail resend", () => {
   it("sends, confirms, and starts a 60-second cooldown", async () => {
     const send = vi.spyOn(apiClient, "resendVerificationEmail").mockResolvedValue();
     const { result } = renderHook(() => useResendVerification(), { wrapper: resendWrapper });
-    // The stored end is the moment of the answer plus 60 s, whatever the pace of the machine.
     const before = Date.now();
     await act(() => result.current.resendVerificationEmail("ann@example.com"));
     const after = Date.now();
     expect(send).toHaveBeenCalledWith("ann@example.com");
     expect(screen.getByRole("alert").textContent).toContain("Verification email sent! Please check your inbox.");
     expect(result.current.resendCooldown).toBe(60);
+    // The end stored is 60 s after the moment of sending (however slow the machine is).
     const stored = Number(localStorage.getItem("resend_verification_cooldown"));
     expect(stored).toBeGreaterThanOrEqual(before + 60_000);
     expect(stored).toBeLessThanOrEqual(after + 60_000);

@@ -222,11 +222,38 @@ function usePeriodFigures(period: TimePeriod, activities: Activity[]): { figures
   return { figures: period === "day" ? null : figures, loading };
 }
 
+/** Follows the running entry for the page: keeps its refresh at hand and refetches activities when the entry ends. */
+function TrackingWatch({ refresh }: { refresh: React.RefObject<{ refetchActivities: (silent?: boolean, force?: boolean) => Promise<unknown>; refreshCurrentTracking: () => Promise<void> }> }) {
+  const { currentEntry, refreshCurrentTracking } = useTimeTracking();
+  refresh.current.refreshCurrentTracking = refreshCurrentTracking;
+  const hadEntry = useRef(false);
+  useEffect(() => {
+    if (hadEntry.current && !currentEntry) void refresh.current.refetchActivities(true, true);
+    hadEntry.current = currentEntry !== null;
+  }, [currentEntry, refresh]);
+  return null;
+}
+
+/** The grid with the records rewritten for the period (the running entry's live part taken out). */
+function PeriodTilesGrid({
+  activities,
+  period,
+  figures,
+  ...grid
+}: Omit<React.ComponentProps<typeof TilesGrid>, "activities"> & { activities: Activity[]; period: TimePeriod; figures: PeriodFigures | null }) {
+  const { currentEntry } = useTimeTracking();
+  const periodEntry = period === "day" || !figures ? null : currentEntry;
+  const shown = useMemo(() => {
+    if (period === "day" || !figures) return activities;
+    return periodRecords(activities, period, figures, periodEntry, new Date(), firstDayOfWeek());
+  }, [activities, period, figures, periodEntry]);
+  return <TilesGrid activities={shown} {...grid} />;
+}
+
 export function TrackPage() {
   const router = useRouter();
   const { user, isAuthenticated, isInitializing, isLoading } = useAuth();
   const online = useDisplayedOnline();
-  const { currentEntry, refreshCurrentTracking } = useTimeTracking();
   const { activities, refetchActivities, deleteActivity } = useActivities();
   const [deleting, setDeleting] = useState<Activity | null>(null);
   useScrollMemory("tiles", activities.length > 0);
@@ -250,14 +277,10 @@ export function TrackPage() {
   const { figures, loading: periodLoading } = usePeriodFigures(period, activities);
   const useCategories = user?.use_categories !== false;
 
-  const shown = useMemo(() => {
-    if (period === "day" || !figures) return activities;
-    return periodRecords(activities, period, figures, currentEntry, new Date(), firstDayOfWeek());
-  }, [activities, period, figures, currentEntry]);
-
-  // Refreshing: the local date, the end of the current entry, the window's focus.
-  const refresh = useRef({ refetchActivities, refreshCurrentTracking });
-  refresh.current = { refetchActivities, refreshCurrentTracking };
+  // Refreshing: the local date, the end of the current entry, the window's focus. The page itself
+  // does not follow the running entry (a tap would draw all of it again); TrackingWatch and the grid do.
+  const refresh = useRef({ refetchActivities, refreshCurrentTracking: () => Promise.resolve() });
+  refresh.current.refetchActivities = refetchActivities;
   useEffect(() => {
     let day = localDateText(new Date());
     const timer = setInterval(() => {
@@ -277,11 +300,6 @@ export function TrackPage() {
       window.removeEventListener("focus", onFocus);
     };
   }, []);
-  const hadEntry = useRef(false);
-  useEffect(() => {
-    if (hadEntry.current && !currentEntry) void refresh.current.refetchActivities(true, true);
-    hadEntry.current = currentEntry !== null;
-  }, [currentEntry]);
 
   useEffect(() => {
     if (!isInitializing && !isLoading && !isAuthenticated) router.replace("/signin");
@@ -300,6 +318,9 @@ export function TrackPage() {
   const hug = sm && contentWidth > CARD_CHROME;
   const { cols, tileSize: t } = tileColumns(contentWidth - CARD_CHROME, tileSize);
   const gridWidth = cols * t + (cols - 1) * TILE_GAP;
+
+  const onDeleted = useCallback(() => void refresh.current.refreshCurrentTracking(), []);
+  const closeDelete = useCallback(() => setDeleting(null), []);
 
   if (isInitializing || isLoading) return <div className="flex min-h-[50vh] items-center justify-center text-muted-foreground">Loading...</div>;
   if (!isAuthenticated) return null;
@@ -324,8 +345,11 @@ export function TrackPage() {
       </div>
       <PomodoroNudge />
       <div className="rounded-xl border bg-card p-3 shadow-sm transition-opacity" style={{ opacity: periodLoading ? 0.6 : 1 }}>
-        <TilesGrid
-          activities={shown}
+        <TrackingWatch refresh={refresh} />
+        <PeriodTilesGrid
+          activities={activities}
+          period={period}
+          figures={figures}
           categories={areas}
           useAreas={useCategories}
           tileSize={tileSize}
@@ -336,9 +360,9 @@ export function TrackPage() {
       <ActivityDeleteDialog
         activity={deleting}
         activities={activities}
-        onClose={() => setDeleting(null)}
+        onClose={closeDelete}
         deleteActivity={deleteActivity}
-        onDeleted={() => void refreshCurrentTracking()}
+        onDeleted={onDeleted}
       />
     </main>
     </div>
