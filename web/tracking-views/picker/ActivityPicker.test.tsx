@@ -37,6 +37,9 @@ beforeEach(() => {
   // An hour passes between tests, so each one asks for the suggestion lists again.
   clock += 3_600_000;
   vi.spyOn(Date, "now").mockImplementation(() => clock);
+  vi.spyOn(apiClient, "getRecentActivityIds").mockResolvedValue([]);
+  vi.spyOn(apiClient, "getAroundNowActivityIds").mockResolvedValue([]);
+  vi.spyOn(apiClient, "getNextActivityIds").mockResolvedValue([]);
 });
 
 describe("ActivityPicker", () => {
@@ -126,11 +129,6 @@ describe("ActivityPicker", () => {
 });
 
 describe("ActivitySelector", () => {
-  beforeEach(() => {
-    vi.spyOn(apiClient, "getRecentActivityIds").mockResolvedValue([]);
-    vi.spyOn(apiClient, "getAroundNowActivityIds").mockResolvedValue([]);
-  });
-
   it.each([
     ["the placeholder when nothing is chosen", null, "Select activity..."],
     ["the chosen activity", 4, "Gym"],
