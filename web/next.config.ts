@@ -7,8 +7,13 @@ process.env.NEXT_TELEMETRY_DISABLED = "1";
 
 const settings = loadBuildSettings(process.cwd());
 
+// Pages named "page.fixture.tsx" only host shared components for the browser suites until the views
+// that use them exist; a release build leaves them out.
+const fixturePages = settings.profile !== "release";
+
 const nextConfig: NextConfig = {
   output: "export",
+  pageExtensions: ["tsx", "ts", "jsx", "js", ...(fixturePages ? ["fixture.tsx"] : [])],
   trailingSlash: false,
   images: { unoptimized: true },
   reactStrictMode: true,

@@ -214,12 +214,14 @@ export function ActivityPicker<A extends PickerActivity>({
                     </span>
                   )}
                   {showIcons && row.activity && (
-                    <ActivityIcon
-                      icon={row.activity.icon}
-                      iconColor={row.activity.icon_color}
-                      size={iconSize}
-                      fallbackColor={iconFallbackColor}
-                    />
+                    <span aria-hidden className="flex shrink-0">
+                      <ActivityIcon
+                        icon={row.activity.icon}
+                        iconColor={row.activity.icon_color}
+                        size={iconSize}
+                        fallbackColor={iconFallbackColor}
+                      />
+                    </span>
                   )}
                   <span className="truncate">{row.activity ? row.activity.name : "None"}</span>
                 </div>

@@ -3,7 +3,7 @@
 // phones, or a centred panel without any trigger.
 import { Slot } from "@radix-ui/react-slot";
 import { ChevronsUpDown, List } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useId, useState, type ReactNode } from "react";
 import { cn } from "@/foundation/cn";
 import { Button } from "@/foundation/ui/button";
 import { useIsMobile } from "@/foundation/ui/hooks";
@@ -45,6 +45,7 @@ export function ActivitySelector<A extends PickerActivity>({
     onOpenChange?.(next);
   };
   const close = () => setOpen(false);
+  const shownId = useId();
 
   const list = (listClassName?: string) => (
     <ActivityPicker {...picker} isMobile={phone} open={open} onRequestClose={close} listClassName={listClassName} />
@@ -71,13 +72,16 @@ export function ActivitySelector<A extends PickerActivity>({
       role="combobox"
       aria-expanded={open}
       aria-haspopup="listbox"
+      aria-labelledby={shownId}
       className={cn("w-full justify-between font-normal", className)}
     >
       <span className="flex min-w-0 items-center gap-2">
         {picker.showIcons && chosen && (
-          <ActivityIcon icon={chosen.icon} iconColor={chosen.icon_color} size={16} fallbackColor={picker.iconFallbackColor} />
+          <span aria-hidden className="flex shrink-0">
+            <ActivityIcon icon={chosen.icon} iconColor={chosen.icon_color} size={16} fallbackColor={picker.iconFallbackColor} />
+          </span>
         )}
-        <span className={cn("truncate", picker.value == null && "text-muted-foreground")}>
+        <span id={shownId} className={cn("truncate", picker.value == null && "text-muted-foreground")}>
           {picker.value == null ? placeholder : (chosen?.name ?? "None")}
         </span>
       </span>
