@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the shell's unit and desktop tests
 # (CTest), the web UI's import-direction check (ESLint) and unit tests
-# (Vitest), the service double's tests and the browser end-to-end suites
-# (node --test). Ends with "N passed, N failed".
+# (Vitest), the service double's tests, the browser end-to-end suites and the
+# suites in the real shell (node --test). Ends with "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -56,6 +56,8 @@ node_suite() {  # node_suite NAME LOG FILES...
 shopt -s nullglob
 node_suite service "$logs/service.log" tests/service/test/*.test.mjs
 node_suite e2e "$logs/e2e.log" tests/e2e/*.test.mjs
+# The same paths in the real shell (WebKitGTK under Xvfb, driven through the test build's channel).
+node_suite shell "$logs/shell.log" tests/shell-rig/*.test.mjs
 
 echo
 [ ${#broken[@]} -eq 0 ] || echo "Suites with failures: ${broken[*]}"
