@@ -7,7 +7,7 @@ import type { Tag, UserProfile } from "@/foundation/api/records";
 import { setForceOffline } from "@/foundation/connectivity";
 import { AuthProvider } from "@/foundation/session/auth";
 import { tagStore } from "@/foundation/tags";
-import { makeToken } from "@/foundation/testing/loopbackServer";
+import { storeSignedInSession } from "@/foundation/testing/session";
 import { EntryTags } from "./EntryTags";
 import { NoteBox } from "./NoteBox";
 import { TagChooser } from "./TagChooser";
@@ -29,10 +29,7 @@ const wrapper = ({ children }: { children: ReactNode }) => <AuthProvider>{childr
 beforeEach(() => {
   localStorage.clear();
   tagStore.reset();
-  localStorage.setItem("access_token", makeToken("access"));
-  localStorage.setItem("refresh_token", "refresh-1");
-  localStorage.setItem("user_data", JSON.stringify(user));
-  vi.spyOn(apiClient, "getProfile").mockResolvedValue(user);
+  storeSignedInSession(user);
   vi.spyOn(apiClient, "getTags").mockResolvedValue(userTags);
   saveEntryDetails.mockReset();
 });

@@ -5,28 +5,10 @@ import { apiClient } from "@/foundation/api/client";
 import { setApiReachable } from "@/foundation/connectivity";
 import { ActivityPicker } from "./ActivityPicker";
 import { ActivitySelector } from "./ActivitySelector";
-import type { PickerActivity } from "./pickerItems";
+import { pickerActivity } from "./pickerTesting";
 
-const act_ = (id: number, name: string, extra: Partial<PickerActivity> = {}): PickerActivity => ({
-  id,
-  name,
-  icon: null,
-  icon_color: null,
-  parent_id: null,
-  trackable: true,
-  ...extra,
-});
+const act_ = pickerActivity;
 const activities = [act_(1, "Work", { trackable: false }), act_(2, "Coding", { parent_id: 1 }), act_(3, "Reading"), act_(4, "Gym")];
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const optionNames = () => screen.queryAllByRole("option").map((o) => o.textContent);
 const highlighted = () => screen.getAllByRole("option").find((o) => o.getAttribute("aria-selected") === "true")?.textContent;
@@ -54,14 +36,14 @@ describe("ActivityPicker", () => {
   });
 
   it("waits for the suggestion lists in the recent view, then puts the likely next first", async () => {
-    const recent = deferred<number[]>();
-    vi.spyOn(apiClient, "getRecentActivityIds").mockReturnValue(recent.promise);
+    let answerRecent!: (ids: number[]) => void;
+    vi.spyOn(apiClient, "getRecentActivityIds").mockReturnValue(new Promise((resolve) => (answerRecent = resolve)));
     vi.spyOn(apiClient, "getAroundNowActivityIds").mockResolvedValue([4]);
     vi.spyOn(apiClient, "getNextActivityIds").mockResolvedValue([3]);
     render(<ActivityPicker activities={activities} onChange={() => {}} contextActivityId={2} showNoneOption={false} />);
     expect(screen.getByRole("status", { name: "Loading suggestions" })).toBeTruthy();
     expect(apiClient.getNextActivityIds).toHaveBeenCalledWith(2);
-    await act(async () => recent.resolve([2]));
+    await act(async () => answerRecent([2]));
     expect(optionNames()).toEqual(["Reading", "Gym", "Coding", "Work"]);
     expect(screen.getByText("Likely next")).toBeTruthy();
   });

@@ -1,15 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { buildPickerItems, stepSelectable, type PickerActivity, type PickerInput, type PickerItem } from "./pickerItems";
+import { pickerActivity } from "./pickerTesting";
 
-const act = (id: number, name: string, extra: Partial<PickerActivity> = {}): PickerActivity => ({
-  id,
-  name,
-  icon: null,
-  icon_color: null,
-  parent_id: null,
-  trackable: true,
-  ...extra,
-});
+const act = pickerActivity;
 
 // Email 1, Report 2, Lunch 3, Gym 4, Admin 5, Zoo 6, Budget 7, Calls 8, Deploy 9
 const flat = ["Email", "Report", "Lunch", "Gym", "Admin", "Zoo", "Budget", "Calls", "Deploy"].map((n, i) => act(i + 1, n));
