@@ -20,19 +20,6 @@ async function editorsPage() {
   return { ...tab, started };
 }
 
-// Where the browser sees no network of its own (a test's network namespace holds only loopback), it
-// fires neither "offline" nor "online" when the context's network goes and comes back; the page is
-// told as the browser would tell it.
-async function loseNetwork(page, context) {
-  await network.lose(context);
-  await page.evaluate(() => window.dispatchEvent(new Event('offline')));
-  await page.getByTestId('connection').filter({ hasText: /^offline$/ }).waitFor();
-}
-async function regainNetwork(page, context) {
-  await network.regain(context);
-  await page.evaluate(() => window.dispatchEvent(new Event('online')));
-}
-
 const stored = async (id) => (await t.state()).entries.find((e) => e.id === id);
 const updates = async () => (await t.control('GET', 'requests?path=time-tracking/update-entry/&method=POST')).requests;
 
@@ -78,7 +65,8 @@ describe('note and tag editors', () => {
 
   it('a save made offline is kept with the running entry and reaches the service with the upload', async () => {
     const { page, context, errors, started } = await editorsPage();
-    await loseNetwork(page, context);
+    await network.lose(context);
+    await page.getByTestId('connection').filter({ hasText: /^offline$/ }).waitFor();
     const note = page.getByRole('textbox', { name: /What are you working on\?/ });
     await note.fill('Written offline');
     await page.getByRole('button', { name: 'Add tags' }).click();
@@ -90,7 +78,7 @@ describe('note and tag editors', () => {
     assert.equal(await page.getByTestId('shown-note').textContent(), 'Written offline');
     assert.deepEqual((await stored(started.id)).tags, [], 'nothing reached the service yet');
 
-    await regainNetwork(page, context);
+    await network.regain(context);
     const entry = await waitFor(async () => {
       const e = await stored(started.id);
       return e.note === 'Written offline' && e;

@@ -2,7 +2,7 @@
 // connection (a second device of the same user), the track page signed in, its tiles, the device's
 // offline segments, and the network going away and coming back.
 import assert from 'node:assert/strict';
-import { API_PORT, SEED_USER, signIn, waitFor, waitForPath } from './harness.mjs';
+import { API_PORT, SEED_USER, setNetwork, signIn, waitFor, waitForPath } from './harness.mjs';
 
 export const API = `http://127.0.0.1:${API_PORT}/api/`;
 
@@ -110,6 +110,6 @@ export function deviceSegments(page) {
  * browser's "online" event, which is what tells the pages to try the service again.
  */
 export const network = {
-  lose: (context) => context.setOffline(true),
-  regain: (context) => context.setOffline(false),
+  lose: (context) => setNetwork(context, false),
+  regain: (context) => setNetwork(context, true),
 };
