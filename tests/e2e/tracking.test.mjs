@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { useRig, waitFor } from './harness.mjs';
-import { deviceSegments, network, pause, shownRunning, tile, trackingRig } from './trackingRig.mjs';
+import { deviceSegments, network, noSegmentsLeft, pause, segmentsHeld, shownRunning, tile, trackingRig } from './trackingRig.mjs';
 
 const rig = useRig();
 const t = trackingRig(rig);
@@ -13,12 +13,6 @@ const t = trackingRig(rig);
 // taken for a repeat: taps in these cases are a little further apart.
 const TAP_GAP_MS = 1200;
 
-const segmentsHeld = (page, count) =>
-  waitFor(async () => {
-    const list = await deviceSegments(page);
-    return list.length === count && list;
-  }, `${count} offline segment(s) on the device`);
-const noSegmentsLeft = (page) => segmentsHeld(page, 0);
 
 /** Starts `name` offline, then lets the network back with the service slow to answer the upload. */
 async function uploadingOfflineStart(name) {
@@ -70,10 +64,10 @@ describe('nothing lost', () => {
   });
 
   // The service applies the start and its answer never arrives: the connection drops, or the page
-  // gives up waiting. Either way the service ends up with one running entry; after a time-out the page
-  // asks what runs before it records anything on the device.
-  for (const [how, lose, recorded] of [
-    ['the connection drops', (route) => route.abort('connectionreset'), true],
+  // gives up waiting. Either way the page asks what runs before it records anything on the device, and
+  // the service ends up with one running entry.
+  for (const [how, lose] of [
+    ['the connection drops', (route) => route.abort('connectionreset')],
     [
       'the page stops waiting',
       (route, page) =>
@@ -85,7 +79,6 @@ describe('nothing lost', () => {
           };
           page.on('requestfailed', gaveUp);
         }),
-      false,
     ],
   ]) {
     it(`a start the service applied whose answer is lost (${how}) leaves one entry`, async () => {
@@ -106,7 +99,7 @@ describe('nothing lost', () => {
       assert.equal(coding.length, 1, JSON.stringify(coding));
       assert.equal(coding[0].end_time, null);
       assert.deepEqual(await t.runningIds(), [await t.activityId('Coding')]);
-      assert.equal((await t.syncRequests()).length > 0, recorded, recorded ? 'the device held the start and uploaded it' : 'nothing recorded on the device');
+      assert.deepEqual(await t.syncRequests(), [], 'nothing recorded on the device');
       await shownRunning(page, 'Coding');
     });
   }
@@ -269,10 +262,16 @@ describe('realtime channel', () => {
     });
     const dropped = new Set((await t.channels()).map((c) => c.id));
     await t.control('POST', 'ws/drop', { email: 'alex@example.com' });
+    const { last_seq: beforeDrop } = await t.control('GET', 'requests');
     await waitFor(async () => {
       const open = await t.channels();
       return open.length === 1 && !dropped.has(open[0].id);
     }, 'the channel to reconnect');
+    // once back, the page reads what it may have missed meanwhile, once
+    await waitFor(
+      async () => (await t.control('GET', `requests?path=time-tracking/running/&method=GET&since=${beforeDrop}`)).requests.length === 1,
+      'one read after the reconnect',
+    );
     await heard(async () => {
       await t.api('POST', 'time-tracking/stop/', { activity_id: await t.activityId('Reading') });
       await shownRunning(page, 'Reading', false);

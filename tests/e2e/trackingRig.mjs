@@ -105,9 +105,23 @@ export function deviceSegments(page) {
   );
 }
 
+/** Waits until the device holds `count` offline segments, and gives them. */
+export const segmentsHeld = (page, count, timeout) =>
+  waitFor(
+    async () => {
+      const list = await deviceSegments(page);
+      return list.length === count && list;
+    },
+    `${count} offline segment(s) on the device`,
+    timeout,
+  );
+export const noSegmentsLeft = (page, timeout) => segmentsHeld(page, 0, timeout);
+
 /**
  * The device loses its network (every page of the context) and gets it back. Coming back fires the
- * browser's "online" event, which is what tells the pages to try the service again.
+ * browser's "online" event, which is what tells the pages to try the service again. Both go through
+ * the network emulation of the harness (`setNetwork`), which fires the two events also where the
+ * browser sees no network but loopback (a private network namespace).
  */
 export const network = {
   lose: (context) => setNetwork(context, false),

@@ -9,6 +9,16 @@ export const metadata: Metadata = {
   title: "Quenlo: Personal Time Tracker for Your Whole Day",
   description:
     "Track work, sleep, exercise and downtime in one personal time tracker. Switch activities with one tap and see where your 24 hours go. Start tracking free.",
+  manifest: "/manifest.json",
+  icons: {
+    icon: [
+      { url: "/favicon.ico", sizes: "48x48" },
+      { url: "/favicon.svg", type: "image/svg+xml" },
+      { url: "/favicon-96x96.png", sizes: "96x96", type: "image/png" },
+      { url: "/favicon-192x192.png", sizes: "192x192", type: "image/png" },
+    ],
+    apple: "/apple-touch-icon.png",
+  },
 };
 
 export const viewport: Viewport = {

@@ -99,6 +99,24 @@ describe("connectivity state", () => {
     expect(c.isDisplayedOnline()).toBe(false);
   });
 
+  // The realtime channel opening again counts as an answer too (the tracking engine reports it).
+  it.each([
+    { name: "the web view says offline at load", start: () => vi.spyOn(navigator, "onLine", "get").mockReturnValue(false) },
+    { name: "a request failed and offline shows", start: () => undefined, fail: true },
+  ])("any answer counts as reachable at once when $name, before the next probe", async ({ start, fail }) => {
+    start();
+    const c = await load();
+    if (fail) c.setApiReachable(false);
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(c.isDisplayedOnline()).toBe(false);
+    const probes = fetchMock.mock.calls.length;
+    c.setApiReachable(true);
+    expect(c.isOnline()).toBe(true);
+    expect(c.isDisplayedOnline()).toBe(true);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(fetchMock).toHaveBeenCalledTimes(probes);
+  });
+
   it("follows the web view's online and offline events", async () => {
     const c = await load();
     window.dispatchEvent(new Event("offline"));

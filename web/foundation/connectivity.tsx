@@ -103,9 +103,7 @@ async function probe() {
   const timer = setTimeout(() => controller.abort(), probeTimeoutMs);
   try {
     await fetch(resolveApiBase(), { cache: "no-store", signal: controller.signal });
-    state.browserOnline = true;
-    state.apiReachable = true;
-    recompute();
+    setApiReachable(true);
   } catch {
     // still unreachable: try again later
   } finally {
@@ -115,10 +113,21 @@ async function probe() {
   }
 }
 
-/** Records whether the API answered; only a change has effects. */
+/**
+ * Records whether the API answered; only a change has effects. Any answer of the service (or the realtime
+ * channel opening) proves the network works as well, so the state turns online at once instead of waiting
+ * for the next probe or for the web view's own online flag, which can lag or stay false.
+ */
 export function setApiReachable(reachable: boolean): void {
-  if (state.apiReachable === reachable) return;
-  state.apiReachable = reachable;
+  if (reachable) {
+    if (state.apiReachable && state.browserOnline) return;
+    state.apiReachable = true;
+    state.browserOnline = true;
+    recompute();
+    return;
+  }
+  if (!state.apiReachable) return;
+  state.apiReachable = false;
   recompute();
 }
 

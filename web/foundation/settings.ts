@@ -8,6 +8,13 @@ export interface StoreIds {
   wear?: string;
 }
 
+export interface SiteSettings {
+  domainSuffix: string;
+  operatorName: string;
+  microsoftStoreId: string;
+  zeppAppNumber: string;
+}
+
 export interface BuildSettings {
   profile: string;
   productName: string;
@@ -39,6 +46,7 @@ export interface BuildSettings {
   developerAccessCode: string;
   watchStoreIds: StoreIds;
   phoneStoreIds: StoreIds;
+  site: SiteSettings;
   [key: string]: unknown;
 }
 

@@ -10,12 +10,14 @@ import { AuthProvider, ResendVerificationProvider } from "@/foundation/session/a
 import { ToastProvider } from "@/foundation/toast/ToastProvider";
 import { RateLimitNotice } from "@/foundation/toast/RateLimitNotice";
 import { BackStackProvider } from "@/foundation/backstack/BackStackProvider";
+import { AnalyticsProvider } from "@/foundation/analytics";
 import { ServiceWorkerRegistrar } from "./ServiceWorkerRegistrar";
 import { DesktopSidebar } from "./DesktopSidebar";
 import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
 import { TimeTrackingProvider } from "@/tracking";
 import { PomodoroProvider } from "@/tracking/pomodoro";
+import { CloseToTrayController, StartWithOSKeeper, WindowThemeSync } from "@/tracking/desktop";
 
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -30,11 +32,15 @@ export function AppProviders({ children }: { children: ReactNode }) {
                 <ResendVerificationProvider>
                   <BackStackProvider>
                     <ErrorBoundary>
-                      {/* Analytics and the support launcher mount first here, when built. */}
+                      <AnalyticsProvider />
+                      {/* The support launcher mounts here, when built. */}
                       <ServiceWorkerRegistrar />
-                      {/* The window-theme controller mounts here (desktop setting controllers). */}
+                      <WindowThemeSync />
                       <ThemeColorSync />
-                      {/* The floating-panel, close-to-tray, tray and start-with-the-session controllers mount here. */}
+                      {/* The floating-panel controller mounts here. */}
+                      <CloseToTrayController />
+                      {/* The tray controller mounts here. */}
+                      <StartWithOSKeeper />
                       <DesktopSidebar />
                       <DesktopAppShell>
                         <TimezoneMismatchBanner />

@@ -63,7 +63,7 @@ describe("totals", () => {
   });
 
   it("the tracked-today counter carries a stop until the service reports it", () => {
-    const start = new Date(Date.now()).toISOString();
+    let start = new Date(Date.now()).toISOString();
     const reported = { hours: 0, minutes: 10, seconds: 0 };
     const { result, rerender } = renderHook((p: { running: boolean; reported: typeof reported }) => useTrackedTodayCounter(p.reported, p.running ? { start } : null), {
       initialProps: { running: true, reported },
@@ -75,5 +75,15 @@ describe("totals", () => {
     expect(result.current).toBe(630);
     rerender({ running: false, reported: { hours: 0, minutes: 10, seconds: 30 } });
     expect(result.current).toBe(630);
+    // A stop heard from elsewhere comes with the report that holds its time, in the same render:
+    // nothing is carried on top of it.
+    start = new Date(Date.now()).toISOString();
+    rerender({ running: true, reported: { hours: 0, minutes: 10, seconds: 30 } });
+    act(() => void vi.advanceTimersByTime(20_100));
+    rerender({ running: true, reported: { hours: 0, minutes: 10, seconds: 30 } });
+    const shown = result.current;
+    expect(shown).toBeGreaterThan(640);
+    rerender({ running: false, reported: splitSeconds(shown) });
+    expect(result.current).toBe(shown);
   });
 });

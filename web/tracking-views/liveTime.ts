@@ -160,10 +160,6 @@ export function useTrackedTodayCounter(
   const state = useRef({ lastLive: 0, carried: 0, reported, wasRunning: false, day: 0 });
   const s = state.current;
 
-  if (!sameTracked(s.reported, reported)) {
-    s.carried = 0;
-    s.reported = reported;
-  }
   if (running) {
     const day = localMidnight(Date.now());
     if (options.dropOnNewDay && s.day !== 0 && day !== s.day) s.carried = 0;
@@ -174,6 +170,12 @@ export function useTrackedTodayCounter(
     if (s.lastLive >= trackingLimits.minEntrySeconds) s.carried += s.lastLive;
     s.lastLive = 0;
     s.wasRunning = false;
+  }
+  // A new report holds what was carried: also when it comes with the stop itself (a stop heard on the
+  // realtime channel updates the report in the same render), so the time is never counted twice.
+  if (!sameTracked(s.reported, reported)) {
+    s.carried = 0;
+    s.reported = reported;
   }
   return trackedSeconds(reported) + s.carried + (running ? live : 0);
 }

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ApiError, SessionExpiredError } from "@/foundation/api/client";
 import type { UserProfile } from "@/foundation/api/records";
 import { createTrackingEngine, type EngineApi } from "./engine";
+import { IN_FLIGHT_KEY } from "./inFlight";
 import { MIRROR_KEY } from "./offlineRecord";
 import { TimeTrackingCore, useTimeTracking, type TimeTrackingValue } from "./TimeTrackingProvider";
 import { at, entry, FakeSocket, ids, memoryOfflineStore, T0 } from "./testSupport";
@@ -28,10 +29,11 @@ interface Options {
   parallel?: boolean;
   online?: boolean;
   running?: TimeEntry[] | Error;
+  db?: ReturnType<typeof memoryOfflineStore>;
 }
 
 function harness(options: Options = {}) {
-  const db = memoryOfflineStore();
+  const db = options.db ?? memoryOfflineStore();
   const conn = {
     online: options.online ?? true,
     isOnline: () => conn.online,
@@ -473,5 +475,89 @@ describe("realtime messages", () => {
     expect(running(h)).toEqual([]);
     await h.receive({ type: "current_state", entry: null });
     expect(running(h)).toEqual([]);
+  });
+});
+
+describe("what the service reports, with pending offline changes over it", () => {
+  it("an offline switch stays on screen while the service refuses its upload, whatever it reports meanwhile", async () => {
+    const h = harness({ running: [entry(5, 1, -60)] });
+    await flush();
+    await act(async () => {
+      h.socket().open();
+    });
+    h.setOnline(false);
+    await act(async () => {
+      await h.v.switchTracking(2);
+    });
+    expect(running(h)).toEqual([-2]);
+    await flush(5000); // past the echo guard: only the pending changes keep the service's list off the screen
+    h.api.syncOffline.mockRejectedValue(new ApiError("Server Error", 500));
+    h.setOnline(true);
+    await flush();
+    expect(h.api.syncOffline).toHaveBeenCalled();
+    await h.receive({ type: "current_state", entry: entry(5, 1, -60) }); // the reconnect's answer
+    expect(running(h)).toEqual([-2]);
+    await act(async () => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await flush();
+    expect(running(h)).toEqual([-2]);
+    await act(async () => {
+      await h.v.refreshCurrentTracking();
+    });
+    expect(running(h)).toEqual([-2]);
+    // a reload while the upload is still refused
+    const reloaded = harness({ running: [entry(5, 1, -60)], db: h.db, online: false });
+    await flush();
+    expect(running(reloaded)).toEqual([-2]);
+    expect(reloaded.v.currentEntry).toMatchObject({ activity_id: 2, start_time: at(0) });
+  });
+});
+
+describe("keeping in step without the channel", () => {
+  it("reads once after the channel comes back, and every minute while visible with nothing running", async () => {
+    const h = harness();
+    await flush();
+    await act(async () => {
+      h.socket().open();
+    });
+    expect(h.conn.setApiReachable).toHaveBeenCalledWith(true); // the channel opening counts as an answer
+    h.api.getRunningSessions.mockClear();
+    await act(async () => {
+      h.socket().close();
+    });
+    await flush(2000);
+    await act(async () => {
+      h.socket().open();
+    });
+    await flush();
+    expect(h.api.getRunningSessions).toHaveBeenCalledTimes(1);
+    h.setRunning([entry(9, 2, 0)]); // started on another device, missed by the channel
+    await flush(57_000);
+    expect(running(h)).toEqual([]);
+    await flush(1000);
+    expect(running(h)).toEqual([9]);
+  });
+});
+
+describe("a change cut off by the page's end", () => {
+  it("is settled before the first read: a stop of what still runs ends it at the tap", async () => {
+    const db = memoryOfflineStore();
+    await db.setMeta(IN_FLIGHT_KEY, [
+      { id: "c1", user_id: 7, kind: "stop", activity_id: 1, from_activity_id: null, alone: true, snapshot: null, at: at(-10), page: "gone" },
+    ]);
+    await db.setMeta(MIRROR_KEY, [
+      { user_id: 7, server_id: 5, activity_scoped_id: 1, activity_snapshot: { name: "Write", icon: null, icon_color: null }, start_time: at(-60), today_start_time: null, origin: "server", tags: [], tags_kept_with_activity: false, note: "", note_kept_with_activity: false, mirrored_at: at(-20) },
+    ]);
+    const h = harness({ running: [], db });
+    // the service still runs it when the page starts; the upload ends it
+    h.api.getRunningSessions.mockResolvedValueOnce([entry(5, 1, -60)]).mockResolvedValueOnce([entry(5, 1, -60)]);
+    await flush();
+    await flush();
+    expect(running(h)).toEqual([]);
+    expect(h.api.stopTracking).not.toHaveBeenCalled();
+    const [body] = h.api.syncOffline.mock.calls[0] as unknown as [{ segments: { server_id: number; end_time: string }[] }];
+    expect(body.segments.map((seg) => [seg.server_id, seg.end_time])).toEqual([[5, at(-10)]]);
+    expect(await db.getMeta(IN_FLIGHT_KEY)).toBeNull();
   });
 });

@@ -24,6 +24,7 @@ import { haptics } from "@/foundation/ui/haptics";
 import { trackingEngine, type TrackingEngine } from "./engine";
 import { secondsOfToday } from "./liveTime";
 import { cleanDetails, mirrorRowToEntry, type EntryDetails } from "./offlineRecord";
+import { overPending } from "./pendingOverlay";
 import { useSyncStatusOf } from "./offlineSyncStatus";
 import type { UploadResult } from "./offlineUpload";
 import { countTrackingStart } from "./pomodoroNudge";
@@ -45,6 +46,8 @@ import { createStopHolds } from "./stopHolds";
 import type { TimeEntry } from "./types";
 
 export const POLL_MS = 15000;
+/** While the window is visible and nothing runs, the running list is still read now and then. */
+export const IDLE_POLL_MS = 60000;
 export const REREAD_AFTER_MS = 500;
 export const STOP_HOLD_MS = 5000;
 
@@ -135,6 +138,19 @@ const signedOutState: TrackingState = { ...initialState, isLoading: false };
 const messageOf = (failure: unknown) => (failure instanceof Error && failure.message) || "";
 const ignore = () => undefined;
 
+/** Messages that say what the service did to running entries; the operation queue listens to them. */
+const trackingMessages = new Set(["current_state", "tracking_started", "tracking_stopped", "tracking_switched"]);
+
+const visibleNow = () => typeof document === "undefined" || document.visibilityState !== "hidden";
+const onVisibility = (listener: () => void) => {
+  if (typeof document === "undefined") return () => undefined;
+  document.addEventListener("visibilitychange", listener);
+  return () => document.removeEventListener("visibilitychange", listener);
+};
+function usePageVisible(): boolean {
+  return useSyncExternalStore(onVisibility, visibleNow, () => true);
+}
+
 /** The provider as the root layout mounts it, inside the sign-in session. */
 export function TimeTrackingProvider({ children }: { children: ReactNode }) {
   const auth = useAuth();
@@ -210,15 +226,33 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
     store.fetchActivities(true).catch(ignore);
   }, [store]);
 
-  /** Runs `fn` with a read of the running list unless the session changed meanwhile. */
+  /**
+   * A list read from the service with the user's offline changes that wait for upload applied over it:
+   * until they are uploaded, the service's list is older than what the user did on this device.
+   */
+  const overPendingOf = useCallback(
+    async (listed: ReadonlyArray<TimeEntry | null>): Promise<TimeEntry[]> => {
+      const user = userIdRef.current;
+      const segments = await record.pendingOfUser(user);
+      if (segments.length === 0) return listed.filter((e): e is TimeEntry => !!e);
+      return overPending(listed, { segments, rows: await record.readRunningMirror(user) }, !parallel());
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [record],
+  );
+
+  /** Runs `fn` with a read of the running list (pending offline changes over it) unless the session changed meanwhile. */
   const readRunning = useCallback(
     async (fn: (running: TimeEntry[]) => void) => {
       const generation = sessionGeneration.current;
       const running = await api.getRunningSessions();
+      const shown = await overPendingOf(Array.isArray(running) ? running : []);
       if (generation !== sessionGeneration.current || !signedInRef.current) return;
-      fn(Array.isArray(running) ? running : []);
+      // another window signed in someone else: this list is not this window's user's
+      if (!engine.sessionIs(userIdRef.current)) return;
+      fn(shown);
     },
-    [api],
+    [api, engine, overPendingOf],
   );
 
   // --- operations --------------------------------------------------------------------------------
@@ -290,7 +324,8 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       }));
       haptics.success();
       try {
-        const result = await ops.stopOrRecord(userIdRef.current, activityId ?? null, tap);
+        // Named even when the caller gave none: a stop the service receives twice then stops only this.
+        const result = await ops.stopOrRecord(userIdRef.current, target, tap);
         if (target != null && token != null) {
           if (result.offline) holds.release(target, token);
           else later(STOP_HOLD_MS, () => holds.release(target, token));
@@ -340,10 +375,11 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
             const generation = sessionGeneration.current;
             api
               .getCurrentTracking()
-              .then((answer) => {
+              .then(async (answer) => {
+                const [shown = null] = await overPendingOf(answer ? [answer] : []);
                 if (generation !== sessionGeneration.current || !signedInRef.current) return;
-                if (!currentIsTarget() || stale(answer ?? null)) return;
-                apply((s) => ({ ...s, currentEntry: answer ?? null }));
+                if (!currentIsTarget() || stale(shown)) return;
+                apply((s) => ({ ...s, currentEntry: shown }));
               })
               .catch(ignore);
           });
@@ -358,7 +394,7 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       }
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [api, apply, later, ops, store],
+    [api, apply, later, ops, overPendingOf, store],
   );
 
   const deleteTimeEntry = useCallback(
@@ -425,7 +461,7 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
   // --- realtime channel --------------------------------------------------------------------------
 
   const handleMessage = useCallback(
-    (message: RealtimeMessage) => {
+    (message: RealtimeMessage, shownOfState?: TimeEntry[]) => {
       const alone = !parallel();
       const m = message as Record<string, unknown>;
       const clearedIfChanged = (change: (s: TrackingState) => TrackingState) =>
@@ -436,12 +472,17 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       switch (message.type) {
         case "current_state": {
           const entry = (m.entry as TimeEntry | null) ?? null;
+          // What the service reports, with the offline changes that wait for upload applied over it.
+          const shown = shownOfState ?? (entry ? [entry] : []);
           if (stale(entry)) {
             apply((s) => ({ ...s, isLoading: false, error: null }));
           } else if (!alone) {
-            apply((s) => ({ ...upsertRunning(s, entry, false), isLoading: false, error: null }));
+            apply((s) => {
+              const kept = entry && !shown.some((e) => e.id === entry.id) ? removeRunning(s, { id: entry.id }) : s;
+              return { ...shown.reduce((acc, e) => upsertRunning(acc, e, false), kept), isLoading: false, error: null };
+            });
           } else {
-            apply((s) => ({ ...normaliseRunning(s, entry ? [entry] : []), isLoading: false, error: null }));
+            apply((s) => ({ ...normaliseRunning(s, shown), isLoading: false, error: null }));
           }
           break;
         }
@@ -550,6 +591,41 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
 
   const handleMessageRef = useRef(handleMessage);
   handleMessageRef.current = handleMessage;
+
+  // Messages are handled in the order they arrive. A "current_state" first looks up the offline changes
+  // that wait for upload, and messages that arrive meanwhile wait behind it.
+  const messageChain = useRef<{ tail: Promise<void>; waiting: number }>({ tail: Promise.resolve(), waiting: 0 });
+  const onChannelMessage = useCallback(
+    (message: RealtimeMessage) => {
+      if (trackingMessages.has(message.type)) ops.heardOnChannel(message, userIdRef.current);
+      const chain = messageChain.current;
+      if (message.type !== "current_state" && chain.waiting === 0) {
+        handleMessageRef.current(message);
+        return;
+      }
+      chain.waiting += 1;
+      const generation = sessionGeneration.current;
+      chain.tail = chain.tail
+        .then(async () => {
+          if (generation !== sessionGeneration.current) return;
+          if (message.type !== "current_state") {
+            handleMessageRef.current(message);
+            return;
+          }
+          const entry = ((message as { entry?: TimeEntry | null }).entry ?? null) as TimeEntry | null;
+          const shown = await overPendingOf(entry ? [entry] : []);
+          if (generation === sessionGeneration.current) handleMessageRef.current(message, shown);
+        })
+        .catch((failure) => console.error("WebSocket: Failed to parse message", failure))
+        .finally(() => {
+          chain.waiting -= 1;
+        });
+    },
+    [ops, overPendingOf],
+  );
+  const onChannelMessageRef = useRef(onChannelMessage);
+  onChannelMessageRef.current = onChannelMessage;
+  const reconnectRead = useRef<() => void>(() => undefined);
   const tokens = props.tokens ?? TokenStore;
   const tokensRef = useRef(tokens);
   tokensRef.current = tokens;
@@ -567,15 +643,20 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
         refreshToken: () => refreshTokenRef.current?.() ?? Promise.resolve(false),
         socketFactory: () => socketFactoryRef.current?.() ?? (typeof WebSocket === "undefined" ? undefined : (WebSocket as unknown as SocketFactory)),
         onConnect: () => {
+          // the channel opening is an answer of the service: reachable at once
+          connectivity.setApiReachable(true);
           store.invalidateDateCache();
           holds.clear();
         },
-        afterConnect: () => supportSink.current?.reconnected(),
-        onMessage: (message) => handleMessageRef.current(message),
+        afterConnect: () => {
+          supportSink.current?.reconnected();
+          reconnectRead.current();
+        },
+        onMessage: (message) => onChannelMessageRef.current(message),
         onConnectedChange: (connected) =>
           apply((s) => (s.isWebSocketConnected === connected ? s : { ...s, isWebSocketConnected: connected })),
       }),
-    [api, apply, holds, store],
+    [api, apply, connectivity, holds, store],
   );
 
   useEffect(() => () => channel.dispose(), [channel]);
@@ -604,9 +685,12 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       loaded.current = true;
       setLoadedMark((x) => x + 1);
     };
-    api
-      .getRunningSessions()
-      .then((running) => settle(Array.isArray(running) ? running : []))
+    // What an earlier page left on its way is settled first, so the list read next already shows it.
+    ops
+      .replayLeftovers(userId)
+      .catch(ignore)
+      .then(() => api.getRunningSessions())
+      .then(async (running) => settle(await overPendingOf(Array.isArray(running) ? running : [])))
       .catch(async () => {
         if (generation !== sessionGeneration.current) return;
         console.warn("TimeTracking: Failed to load current tracking (backend may not be running)");
@@ -627,19 +711,36 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
     void record.writeRunningMirror(state.runningEntries, userId, queue);
   }, [state.runningEntries, userId, signedIn, loadedMark, record, queue]);
 
-  // poll while something runs
-  const activeCurrent = signedIn && state.currentEntry?.is_active === true;
-  useEffect(() => {
-    if (!activeCurrent) return;
-    const handle = setInterval(() => {
-      readRunning((running) => {
-        if (stale(running) || sameRunningList(running, stateRef.current.runningEntries)) return;
-        apply((s) => normaliseRunning(s, running));
-      }).catch(ignore);
-    }, POLL_MS);
-    return () => clearInterval(handle);
+  // Poll while something runs, and slowly while the window is visible even when nothing runs (the
+  // realtime channel is the main path, but a window must not show "nothing runs" for ever when it
+  // missed a start made elsewhere).
+  const pollRunning = useCallback(() => {
+    readRunning((running) => {
+      if (stale(running) || sameRunningList(running, stateRef.current.runningEntries)) return;
+      apply((s) => normaliseRunning(s, running));
+    }).catch(ignore);
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [activeCurrent, apply, readRunning]);
+  }, [apply, readRunning]);
+  const activeCurrent = signedIn && state.currentEntry?.is_active === true;
+  const visible = usePageVisible();
+  const pollEvery = !signedIn ? null : activeCurrent ? POLL_MS : visible ? IDLE_POLL_MS : null;
+  useEffect(() => {
+    if (pollEvery === null) return;
+    const handle = setInterval(pollRunning, pollEvery);
+    return () => clearInterval(handle);
+  }, [pollEvery, pollRunning]);
+
+  // After the channel comes back, what it missed meanwhile is read once (not on its first open: the
+  // load has just read it).
+  const channelOpened = useRef(false);
+  useEffect(() => {
+    channelOpened.current = false;
+  }, [userId, signedIn]);
+  reconnectRead.current = () => {
+    const again = channelOpened.current;
+    channelOpened.current = true;
+    if (again && signedInRef.current && loaded.current) pollRunning();
+  };
 
   // a visible page and a returning connection
   useEffect(() => {
@@ -678,18 +779,19 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
     () =>
       uploader.onSynced((result: UploadResult, uploadedFor) => {
         if (!signedInRef.current || uploadedFor !== userIdRef.current) return;
-        if (result.running) {
-          const running = result.running;
-          if (!stale(running)) apply((s) => normaliseRunning(s, running));
-        } else if (!stale(result.currentEntry)) {
-          apply((s) =>
-            parallel() ? upsertRunning(s, result.currentEntry, false) : normaliseRunning(s, result.currentEntry ? [result.currentEntry] : []),
-          );
-        }
+        void (async () => {
+          if (result.running) {
+            const running = await overPendingOf(result.running);
+            if (!stale(running)) apply((s) => normaliseRunning(s, running));
+          } else if (!stale(result.currentEntry)) {
+            const current = await overPendingOf(result.currentEntry ? [result.currentEntry] : []);
+            apply((s) => (parallel() ? current.reduce((acc, e) => upsertRunning(acc, e, false), s) : normaliseRunning(s, current)));
+          }
+        })().catch(ignore);
         refreshStore();
       }),
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [apply, refreshStore, uploader],
+    [apply, overPendingOf, refreshStore, uploader],
   );
 
   // suggestions for what comes next

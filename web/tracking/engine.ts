@@ -3,13 +3,15 @@
 import { apiClient } from "@/foundation/api/client";
 import { ConnectivityState } from "@/foundation/connectivity";
 import { offlineDb } from "@/foundation/offline/offlineDb";
+import { TokenStore } from "@/foundation/session/tokenStore";
 import { createOfflineRecord, withOfflineLock, type OfflineStore } from "./offlineRecord";
 import { createOfflineSyncStatus, useSyncStatusOf, type OfflineSyncSnapshot } from "./offlineSyncStatus";
 import { createOfflineUploader, type UploadApi } from "./offlineUpload";
 import { createOperationQueue } from "./operationQueue";
 import { createSuggestions, type SuggestionsApi } from "./suggestions";
 import { createTrackingOperations, type Connectivity, type OperationsApi } from "./trackingOperations";
-import type { TimeEntry } from "./types";
+import { createInFlight } from "./inFlight";
+import type { TimeEntry, UserId } from "./types";
 
 export interface EngineApi extends OperationsApi, UploadApi, SuggestionsApi {
   getCurrentTracking(): Promise<TimeEntry | null>;
@@ -21,6 +23,8 @@ export interface EngineDeps {
   api: EngineApi;
   db: OfflineStore;
   connectivity: Connectivity;
+  /** The user of the stored session requests go out under; absent in tests that have one user. */
+  sessionUser?: () => UserId;
   lock?: <T>(fn: () => Promise<T>) => Promise<T>;
   setTimer?: (fn: () => void, ms: number) => unknown;
   clearTimer?: (handle: unknown) => void;
@@ -29,6 +33,8 @@ export interface EngineDeps {
 export function createTrackingEngine(deps: EngineDeps) {
   const { api, db, connectivity } = deps;
   const lock = deps.lock ?? withOfflineLock;
+  /** Whether requests now go out under this user's session (another window may have signed in someone else). */
+  const sessionIs = (userId: UserId) => !deps.sessionUser || (deps.sessionUser() ?? null) === (userId ?? null);
   const queue = createOperationQueue();
   const status = createOfflineSyncStatus(() => db.listPendingSegments());
   const record = createOfflineRecord({ db, refreshPending: (u) => status.refreshPending(u), lock });
@@ -39,18 +45,31 @@ export function createTrackingEngine(deps: EngineDeps) {
     queue,
     status,
     isOnline: () => connectivity.isOnline(),
+    sessionIs,
     lock,
     setTimer: deps.setTimer,
     clearTimer: deps.clearTimer,
   });
-  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader });
+  const inFlight = createInFlight({ db, lock });
+  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader, inFlight, sessionIs });
   const suggestions = createSuggestions(api);
-  return { api, connectivity, queue, status, record, uploader, ops, suggestions };
+  return { api, connectivity, queue, status, record, uploader, inFlight, ops, suggestions, sessionIs };
 }
 
 export type TrackingEngine = ReturnType<typeof createTrackingEngine>;
 
 let pageEngine: TrackingEngine | null = null;
+
+/** The user of the session stored on the device, whose token every request of every window carries. */
+function storedSessionUser(): UserId {
+  if (!TokenStore.getAccessToken()) return null;
+  try {
+    const id = TokenStore.getUser()?.id;
+    return typeof id === "number" ? id : null;
+  } catch {
+    return null;
+  }
+}
 
 /** The engine of this page, wired to the API client, the offline database and the connectivity state. */
 export function trackingEngine(): TrackingEngine {
@@ -59,6 +78,7 @@ export function trackingEngine(): TrackingEngine {
       api: apiClient,
       db: offlineDb,
       connectivity: ConnectivityState,
+      sessionUser: storedSessionUser,
     });
   }
   return pageEngine;

@@ -8,7 +8,7 @@ import {
   ParallelLimitError,
   withOfflineLock,
 } from "./offlineRecord";
-import type { MirrorRow } from "./offlineRecord";
+import type { MirrorRow, OfflineRecord } from "./offlineRecord";
 import { createOperationQueue } from "./operationQueue";
 import { createOfflineSyncStatus } from "./offlineSyncStatus";
 import { at, entry, T0 } from "./testSupport";
@@ -205,6 +205,53 @@ describe("running mirror", () => {
     await offlineDb.clearSegments();
     await record.recordOfflineStop(7, 2, ms(50));
     expect(await segments()).toEqual([{ a: 2, start: at(5), end: at(50), server: 20 }]);
+  });
+});
+
+describe("running mirror shared by two windows", () => {
+  // Two pages over the one database, parallel tracking, entry 10 of activity 1 running on the service and
+  // in both windows' lists. Window 1 stops it offline; window 2 still lists it and writes its list back.
+  const window = () => createOfflineRecord({ db: offlineDb, refreshPending: () => undefined, lock: (fn) => fn() });
+  const twoWindows = async () => {
+    const [first, other] = [window(), window()];
+    const queue = createOperationQueue();
+    const stale = [entry(10, 1, -60)];
+    await first.writeRunningMirror(stale, 7, queue);
+    await other.writeRunningMirror(stale, 7, queue);
+    await first.recordOfflineStop(7, 1, ms(30));
+    await other.writeRunningMirror(stale, 7, queue);
+    return { other, queue, stale };
+  };
+
+  it.each([
+    { name: "starts another activity", next: (w: OfflineRecord) => w.recordOfflineStart(2, snap(2), 7, { alone: false }, ms(40)) },
+    { name: "stops the entry it still shows", next: (w: OfflineRecord) => w.recordOfflineStop(7, 1, ms(40)) },
+  ])("an entry ended in one window never runs again from the other's list when it $name", async ({ next }) => {
+    const { other } = await twoWindows();
+    expect(await mirrorActivities(7)).toEqual([]);
+    await next(other);
+    const ofEntry = (await segments(7)).filter((s) => s.server === 10);
+    expect(ofEntry).toEqual([{ a: 1, start: at(-60), end: at(30), server: 10 }]);
+  });
+
+  it("nor after the stop was uploaded, while the other window has not heard of it", async () => {
+    const { other, queue, stale } = await twoWindows();
+    await offlineDb.clearSegments(); // uploaded: the service ended entry 10
+    await other.writeRunningMirror(stale, 7, queue);
+    expect(await mirrorActivities(7)).toEqual([]);
+    await other.recordOfflineStart(2, snap(2), 7, { alone: false }, ms(40));
+    expect((await segments(7)).map((s) => s.server)).toEqual([null]);
+  });
+
+  it("a window's list keeps the rows another window wrote and it never saw", async () => {
+    const [first, other] = [window(), window()];
+    const queue = createOperationQueue();
+    await first.writeRunningMirror([entry(10, 1, -60)], 7, queue);
+    await other.writeRunningMirror([entry(20, 2, -30)], 7, queue);
+    expect((await mirrorActivities(7)).sort()).toEqual([1, 2]);
+    // what a window wrote and then dropped from its own list goes
+    await other.writeRunningMirror([], 7, queue);
+    expect(await mirrorActivities(7)).toEqual([1]);
   });
 });
 

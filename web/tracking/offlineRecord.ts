@@ -171,7 +171,15 @@ export interface OfflineRecordDeps {
   lock?: <T>(fn: () => Promise<T>) => Promise<T>;
 }
 
+/** The service entries that pending segments continue or end. */
+function pendingServerIds(segments: ReadonlyArray<OfflineSegment>): Set<number> {
+  return new Set(segments.flatMap((s) => (s.server_id == null ? [] : [s.server_id])));
+}
+
 export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock }: OfflineRecordDeps) {
+  /** Per user, the service entries whose rows this page wrote into the mirror the last time it did. */
+  const written = new Map<UserId, Set<number>>();
+
   async function pendingOfUser(userId: UserId): Promise<OfflineSegment[]> {
     const all = await db.listPendingSegments();
     return (all ?? []).filter((s) => s.status === "pending" && sameUser(s.user_id, userId));
@@ -213,13 +221,18 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
   /**
    * Gives every running service entry of the user's mirror a segment of its own, so an offline stop or
    * switch can close it. Rows made offline are skipped: their segment exists, or it was uploaded already
-   * and must not be made again (it would count the same time twice).
+   * and must not be made again (it would count the same time twice). So is a row whose entry already has
+   * a pending segment, open or closed: the entry was ended on this device (maybe by another window whose
+   * stop this window's mirror copy does not know of yet), and a new open stretch from its old start would
+   * bring it back as a second entry.
    */
-  async function materialiseMirror(userId: UserId, knownOpen?: OfflineSegment[]): Promise<OfflineSegment[]> {
+  async function materialiseMirror(userId: UserId, known?: OfflineSegment[]): Promise<OfflineSegment[]> {
     const rows = await mirrorOf(userId);
-    const open = [...(knownOpen ?? (await pendingOpenSegments(userId)))];
+    const pending = known ?? (await pendingOfUser(userId));
+    const open = pending.filter((s) => !s.end_time).sort(byStart);
+    const taken = pendingServerIds(pending);
     for (const row of rows) {
-      if (row.server_id == null) continue;
+      if (row.server_id == null || taken.has(row.server_id)) continue;
       if (open.some((s) => s.activity_scoped_id === row.activity_scoped_id)) continue;
       const segment: OfflineSegment = {
         client_id: newSegmentId(),
@@ -233,6 +246,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
         origin: "local",
       };
       await db.putSegment(segment);
+      taken.add(row.server_id);
       open.push(segment);
     }
     return open.sort(byStart);
@@ -277,7 +291,9 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
     const from = opts.from ?? null;
     const c = from ?? activityId;
     const now = iso(nowMs);
-    let open = await pendingOpenSegments(userId);
+    // one read of the pending segments of the user for the whole record (it materialises the mirror once at most)
+    const pending = await pendingOfUser(userId);
+    let open = pending.filter((s) => !s.end_time).sort(byStart);
     let rows = await mirrorOf(userId);
     let previous =
       open.find((s) => s.activity_scoped_id === c) ??
@@ -292,7 +308,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
         ? (open.find((s) => s.activity_scoped_id === activityId) ?? rows.find((r) => r.activity_scoped_id === activityId))
         : undefined;
     if (runningTarget) {
-      const left = (await materialiseMirror(userId, open)).find((s) => s.activity_scoped_id === from);
+      const left = (await materialiseMirror(userId, pending)).find((s) => s.activity_scoped_id === from);
       if (left) {
         await closeSegment(left, nowMs);
         await markOfflineSince(now);
@@ -323,7 +339,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
           open.some((s) => s.activity_scoped_id !== activityId) ||
           rows.some((r) => r.activity_scoped_id !== activityId);
         if (othersRun) {
-          for (const s of await materialiseMirror(userId, open)) {
+          for (const s of await materialiseMirror(userId, pending)) {
             if (s.activity_scoped_id !== activityId) await closeSegment(s, nowMs);
           }
           await markOfflineSince(now);
@@ -347,7 +363,7 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
       }
     }
 
-    open = await materialiseMirror(userId, open);
+    open = await materialiseMirror(userId, pending);
     const g = alone ? newest(open) : open.find((s) => s.activity_scoped_id === c);
 
     if (decision === "fold" && g) {
@@ -437,23 +453,51 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
   }
 
   /**
-   * The user's mirror rows from a running list of the service. Stretches begun offline that the list shows
-   * only as device-only copies keep their rows while their segment waits, so a reload still shows them.
+   * The user's mirror rows from a running list. An authoritative list (read from the service just now)
+   * replaces what the rows say; a window's own list is merged with what other windows wrote meanwhile:
+   *
+   * - an entry with a pending segment is the offline record's: its row is left as it is, never written
+   *   back from a list that may predate the offline change;
+   * - an entry this window wrote before whose row is gone was ended by another window: not written back;
+   * - a row this window never wrote and its list does not hold was written by another window: kept.
+   *
+   * Rows of stretches begun offline stay while their open segment waits, so a reload still shows them.
    */
-  async function rewriteMirrorFromService(entries: ReadonlyArray<TimeEntry>, userId: UserId): Promise<void> {
-    const known = entries.filter((e) => e.is_active === true && !e.end_time && e.id > 0);
+  async function rewriteMirrorFromService(
+    entries: ReadonlyArray<TimeEntry>,
+    userId: UserId,
+    { authoritative = false }: { authoritative?: boolean } = {},
+  ): Promise<void> {
     const nowIso = new Date().toISOString();
-    const serverRows = known.map((e) => serverRow(e, userId, nowIso));
-    const temporary = new Set(entries.filter((e) => e.id <= 0).map((e) => e.activity_id));
-    const open = new Set((await pendingOpenSegments(userId)).map((s) => s.activity_scoped_id));
-    const localKept = (await mirrorOf(userId)).filter(
-      (r) =>
-        r.server_id == null &&
-        temporary.has(r.activity_scoped_id) &&
-        open.has(r.activity_scoped_id) &&
-        !known.some((e) => e.activity_id === r.activity_scoped_id),
+    const mine = new Map(
+      entries.filter((e) => e.is_active === true && !e.end_time && e.id > 0).map((e) => [e.id, e] as const),
     );
-    await writeMirrorOf(userId, [...serverRows, ...localKept]);
+    const pending = await pendingOfUser(userId);
+    const held = pendingServerIds(pending);
+    const current = await mirrorOf(userId);
+    const currentIds = new Set(current.flatMap((r) => (r.server_id == null ? [] : [r.server_id])));
+    const base = written.get(userId) ?? new Set<number>();
+    const rows: MirrorRow[] = [];
+    for (const row of current) {
+      const id = row.server_id;
+      if (id == null) continue;
+      if (held.has(id)) rows.push(row);
+      else if (!mine.has(id) && !authoritative && !base.has(id)) rows.push(row);
+    }
+    for (const [id, e] of mine) {
+      if (held.has(id)) continue;
+      if (!authoritative && base.has(id) && !currentIds.has(id)) continue;
+      rows.push(serverRow(e, userId, nowIso));
+    }
+    const open = new Set(pending.filter((s) => !s.end_time).map((s) => s.activity_scoped_id));
+    const served = new Set(rows.map((r) => r.activity_scoped_id));
+    for (const row of current) {
+      if (row.server_id == null && open.has(row.activity_scoped_id) && !served.has(row.activity_scoped_id)) rows.push(row);
+    }
+    await writeMirrorOf(userId, rows);
+    // an entry the offline record holds keeps what this window knew of it
+    const ids = new Set(rows.flatMap((r) => (r.server_id == null ? [] : [r.server_id])));
+    written.set(userId, new Set([...mine.keys()].filter((id) => (held.has(id) ? base.has(id) : ids.has(id)))));
   }
 
   /**
@@ -515,6 +559,9 @@ export function createOfflineRecord({ db, refreshPending, lock = withOfflineLock
     readRunningMirror,
     writeRunningMirror,
     materialiseMirror: (userId: UserId) => lock(async () => void (await materialiseMirror(userId))),
+    /** Mirrors a running list just read from the service, whatever the windows wrote before. */
+    adoptServiceList: (userId: UserId, entries: ReadonlyArray<TimeEntry>) =>
+      lock(() => rewriteMirrorFromService(entries, userId, { authoritative: true })),
     followService: (userId: UserId, change: Parameters<typeof followService>[1]) =>
       lock(() => followService(userId, change)).catch(() => undefined),
     markOfflineSince,

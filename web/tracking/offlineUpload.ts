@@ -90,6 +90,8 @@ export interface UploaderDeps {
   queue: OperationQueue;
   status: OfflineSyncStatus;
   isOnline: () => boolean;
+  /** Whether requests now go out under this user's session; segments of another user are never sent under it. */
+  sessionIs?: (userId: UserId) => boolean;
   lock: <T>(fn: () => Promise<T>) => Promise<T>;
   setTimer?: (fn: () => void, ms: number) => unknown;
   clearTimer?: (handle: unknown) => void;
@@ -99,6 +101,7 @@ export function createOfflineUploader(deps: UploaderDeps) {
   const { api, db, record, queue, status, isOnline, lock } = deps;
   const setTimer = deps.setTimer ?? ((fn, ms) => setTimeout(fn, ms));
   const clearTimer = deps.clearTimer ?? ((h) => clearTimeout(h as ReturnType<typeof setTimeout>));
+  const underOwnSession = deps.sessionIs ?? (() => true);
   const syncedListeners = new Set<(result: UploadResult, userId: UserId) => void>();
   let inFlight: Promise<UploadResult> | null = null;
   let wantedFor: { userId: UserId } | null = null;
@@ -123,7 +126,7 @@ export function createOfflineUploader(deps: UploaderDeps) {
 
   /** One upload, run by the caller inside the queue. */
   async function uploadOnce(userId: UserId): Promise<UploadResult> {
-    if (!isOnline()) return NOT_SYNCED;
+    if (!isOnline() || !underOwnSession(userId)) return NOT_SYNCED;
     const begunIn = session;
     let failed = false;
     const result = await lock(async (): Promise<UploadResult> => {
@@ -134,6 +137,8 @@ export function createOfflineUploader(deps: UploaderDeps) {
         await status.refreshPending(userId);
         return NOT_SYNCED;
       }
+      // checked again at the last moment: an upload waits in the queue and for the lock
+      if (!underOwnSession(userId)) return NOT_SYNCED;
       status.setSyncing(true);
       try {
         const since = (await db.getMeta(OFFLINE_SINCE_KEY)) as string | null;
@@ -149,7 +154,8 @@ export function createOfflineUploader(deps: UploaderDeps) {
         const rejected = new Set(answer?.rejected ?? []);
         let running: TimeEntry[] | undefined;
         try {
-          const list = await api.getRunningSessions();
+          // read under the same session only: another user's list must not become this user's mirror
+          const list = underOwnSession(userId) ? await api.getRunningSessions() : undefined;
           if (Array.isArray(list)) running = list;
         } catch {
           running = undefined;
@@ -185,7 +191,7 @@ export function createOfflineUploader(deps: UploaderDeps) {
         }
         const left = ((await db.listPendingSegments()) ?? []).filter((s) => s.status === "pending");
         if (left.length === 0) await db.deleteMeta(OFFLINE_SINCE_KEY);
-        if (running) await record.unlocked.rewriteMirrorFromService(running, userId);
+        if (running) await record.unlocked.rewriteMirrorFromService(running, userId, { authoritative: true });
         status.recordUpload(appliedCount, Date.now());
         await status.refreshPending(userId);
         return { synced: true, currentEntry: answer?.current_entry ?? null, running };

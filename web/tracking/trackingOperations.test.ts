@@ -5,13 +5,14 @@ import { createOfflineRecord } from "./offlineRecord";
 import { createOfflineSyncStatus } from "./offlineSyncStatus";
 import { createOfflineUploader } from "./offlineUpload";
 import { createOperationQueue } from "./operationQueue";
-import { createTrackingOperations, isNetworkFailure, isTimeout } from "./trackingOperations";
+import { createInFlight, IN_FLIGHT_KEY, type InFlightChange } from "./inFlight";
+import { createTrackingOperations, isNetworkFailure } from "./trackingOperations";
 import { at, entry, T0 } from "./testSupport";
 import type { TimeEntry } from "./types";
 
 const snap = { name: "A", icon: null, icon_color: null };
 
-function setup() {
+function setup(session?: { user: number | null }) {
   const online = { value: true };
   const calls: string[] = [];
   const api = {
@@ -45,10 +46,14 @@ function setup() {
   const status = createOfflineSyncStatus(() => offlineDb.listPendingSegments());
   const record = createOfflineRecord({ db: offlineDb, refreshPending: (u) => status.refreshPending(u), lock: (fn) => fn() });
   const queue = createOperationQueue();
-  const uploader = createOfflineUploader({ api, db: offlineDb, record, queue, status, isOnline: connectivity.isOnline, lock: (fn) => fn(), setTimer: () => 0, clearTimer: () => {} });
-  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader });
-  return { api, calls, connectivity, online, ops, record };
+  const sessionIs = session ? (userId: number | null) => session.user === userId : undefined;
+  const uploader = createOfflineUploader({ api, db: offlineDb, record, queue, status, isOnline: connectivity.isOnline, sessionIs, lock: (fn) => fn(), setTimer: () => 0, clearTimer: () => {} });
+  const inFlight = createInFlight({ db: offlineDb, lock: (fn) => fn() });
+  const ops = createTrackingOperations({ api, connectivity, queue, record, uploader, inFlight, sessionIs });
+  return { api, calls, connectivity, online, ops, record, uploader };
 }
+
+const inFlightNow = async () => ((await offlineDb.getMeta(IN_FLIGHT_KEY)) as InFlightChange[] | null) ?? [];
 
 const openSegments = async () => (await offlineDb.listSegments()).filter((s) => !s.end_time).map((s) => s.activity_scoped_id);
 
@@ -106,6 +111,7 @@ describe("operation queue to the service", () => {
   it("a stop that goes offline right after an online start ends the entry that start made", async () => {
     const { api, ops, record } = setup();
     api.stopTracking.mockRejectedValueOnce(new NetworkFailureError("Load failed"));
+    api.getRunningSessions.mockRejectedValueOnce(new NetworkFailureError("Load failed"));
     const start = ops.startOrRecord(1, snap, 7, {}, T0); // the stop is tapped before the start's answer
     const stop = ops.stopOrRecord(7, 1, T0 + 30000);
     await start;
@@ -131,28 +137,66 @@ describe("operation queue to the service", () => {
   it("a network failure records offline with the time of the tap", async () => {
     const { api, connectivity, ops } = setup();
     api.startTracking.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    api.getRunningSessions.mockRejectedValueOnce(new TypeError("Failed to fetch"));
     const result = await ops.startOrRecord(3, snap, 7, {}, T0 + 5000);
     expect(result).toMatchObject({ offline: true, entry: { id: -3, start_time: at(5) } });
     expect(connectivity.setApiReachable).toHaveBeenCalledWith(false);
     expect(await openSegments()).toEqual([3]);
   });
 
-  it.each([
-    { name: "applied start", op: "start", running: [entry(55, 3, 0)], offline: false, segments: [], mirror: [55] },
-    { name: "start not applied", op: "start", running: [], offline: true, segments: [3], mirror: [null] },
-    { name: "applied stop", op: "stop", running: [], offline: false, segments: [], mirror: [] },
-  ])("after a time-out the running list decides: $name", async ({ op, running, offline, segments, mirror }) => {
+  // The service may apply a change whose answer never arrives: the connection drops, or the page stops
+  // waiting. Either way the running list is read before anything is recorded on the device.
+  it.each(
+    [
+      { name: "applied start", op: "start", running: [entry(55, 3, 0)], offline: false, segments: [], mirror: [55] },
+      { name: "start not applied", op: "start", running: [], offline: true, segments: [3], mirror: [null] },
+      { name: "applied switch", op: "switch", running: [entry(56, 3, 0)], offline: false, segments: [], mirror: [56] },
+      { name: "switch not applied", op: "switch", running: [entry(40, 1, -60)], offline: true, segments: [3], mirror: [null] },
+      { name: "applied stop", op: "stop", running: [], offline: false, segments: [], mirror: [] },
+    ].flatMap((c) => [
+      { ...c, lost: "a dropped connection", failure: new NetworkFailureError("Failed to fetch") },
+      { ...c, lost: "a time-out", failure: new RequestTimeoutError("time-tracking/x/") },
+    ]),
+  )("after $lost the running list decides: $name", async ({ op, running, offline, segments, mirror, failure }) => {
     const { api, ops, record } = setup();
-    const timeout = new Error("Request timeout: time-tracking/x/");
-    api.startTracking.mockRejectedValueOnce(timeout);
-    api.stopTracking.mockRejectedValueOnce(timeout);
+    api.startTracking.mockRejectedValueOnce(failure);
+    api.switchTracking.mockRejectedValueOnce(failure);
+    api.stopTracking.mockRejectedValueOnce(failure);
     api.getRunningSessions.mockResolvedValueOnce(running);
-    const result = op === "start" ? await ops.startOrRecord(3, snap, 7) : await ops.stopOrRecord(7, 3);
+    const result =
+      op === "start" ? await ops.startOrRecord(3, snap, 7) : op === "switch" ? await ops.switchOrRecord(3, snap, 7) : await ops.stopOrRecord(7, 3);
     expect(result.offline).toBe(offline);
-    if (op === "start" && !offline) expect(result.entry?.id).toBe(55);
+    if (op !== "stop" && !offline) expect(result.entry?.id).toBe(running[0].id);
     expect(await openSegments()).toEqual(segments);
     // what the service did apply is what the next offline change starts from
     expect((await record.readRunningMirror(7)).map((r) => r.server_id)).toEqual(mirror);
+  });
+
+  it("when the read fails too, a realtime message heard since the request went out names the entry the service made", async () => {
+    const { api, online, ops, record } = setup();
+    ops.heardOnChannel({ type: "tracking_started", entry: entry(54, 3, -10) }, 7); // before the request: an older start
+    const lost = new NetworkFailureError("Failed to fetch");
+    api.startTracking.mockImplementationOnce(async () => {
+      ops.heardOnChannel({ type: "tracking_started", entry: entry(70, 4, 0) }, 7); // another activity
+      ops.heardOnChannel({ type: "tracking_started", entry: entry(55, 3, 0) }, 8); // another user's window
+      throw lost;
+    });
+    api.getRunningSessions.mockRejectedValueOnce(lost);
+    expect((await ops.startOrRecord(3, snap, 7)).offline).toBe(true);
+    await offlineDb.clearSegments();
+    online.value = true;
+
+    api.startTracking.mockImplementationOnce(async () => {
+      ops.heardOnChannel({ type: "tracking_started", entry: entry(56, 3, 0) }, 7);
+      throw lost;
+    });
+    api.getRunningSessions.mockRejectedValueOnce(lost);
+    expect(await ops.startOrRecord(3, snap, 7)).toEqual({ entry: expect.objectContaining({ id: 56 }), offline: false });
+    expect(await openSegments()).toEqual([]);
+    // linked: an offline stop next ends the entry the service made, not a stretch of its own
+    await ops.stopOrRecord(7, 3, T0 + 30000);
+    expect((await offlineDb.listSegments()).map((s) => [s.server_id, s.end_time])).toEqual([[56, at(30)]]);
+    expect(await record.readRunningMirror(7)).toEqual([]);
   });
 
   it("a time-out followed by an unreachable service records offline", async () => {
@@ -204,6 +248,87 @@ describe("operation queue to the service", () => {
   });
 });
 
+describe("a change belongs to the user it was made for", () => {
+  it("a change still queued when the session changed is kept as its user's offline record, never sent under the new one", async () => {
+    const session = { user: 7 as number | null };
+    const { api, calls, ops, uploader } = setup(session);
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    api.startTracking.mockImplementationOnce(async (a) => {
+      await gate;
+      calls.push(`start ${a}`);
+      return entry(103, a, 0);
+    });
+    const start = ops.startOrRecord(3, snap, 7, {}, T0);
+    const stop = ops.stopOrRecord(7, 3, T0 + 30000);
+    await vi.waitFor(() => expect(api.startTracking).toHaveBeenCalled());
+    session.user = 8; // another user signs in while the start waits for its answer
+    release();
+    await start;
+    expect(await stop).toEqual({ entry: null, offline: true });
+    expect(calls).toEqual(["start 3"]);
+    const kept = await offlineDb.listSegments();
+    expect(kept.map((s) => [s.user_id, s.server_id, s.end_time])).toEqual([[7, 103, at(30)]]);
+    // user 7's segment waits for user 7: no upload goes out under user 8
+    await uploader.syncOfflineSegments(7);
+    expect(api.syncOffline).not.toHaveBeenCalled();
+    session.user = 7;
+    await uploader.syncOfflineSegments(7);
+    expect(api.syncOffline).toHaveBeenCalledTimes(1);
+    expect(await offlineDb.listSegments()).toEqual([]);
+  });
+});
+
+describe("changes on their way", () => {
+  it("are written down with the tap time while the request is under way, and crossed out when it settles", async () => {
+    const { api, ops } = setup();
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    api.stopTracking.mockImplementationOnce(() => gate);
+    const stop = ops.stopOrRecord(7, 3, T0 + 5000);
+    await vi.waitFor(() => expect(api.stopTracking).toHaveBeenCalled());
+    expect(await inFlightNow()).toEqual([expect.objectContaining({ kind: "stop", user_id: 7, activity_id: 3, at: at(5) })]);
+    release();
+    await stop;
+    expect(await inFlightNow()).toEqual([]);
+    api.startTracking.mockRejectedValueOnce(new ApiError("Activity is archived", 400));
+    await expect(ops.startOrRecord(4, snap, 7)).rejects.toThrow("Activity is archived");
+    expect(await inFlightNow()).toEqual([]);
+  });
+
+  // A page ends (killed, reloaded) while its change is under way; the next page settles it first.
+  it.each([
+    { name: "a stop of what still runs ends it at the tap", kind: "stop", running: [entry(10, 3, -60)], segments: [[3, 10, at(-60), at(5)]] },
+    { name: "a stop of what no longer runs is done", kind: "stop", running: [], segments: [] },
+    { name: "a start the service did not get runs from the tap", kind: "start", running: [], segments: [[3, null, at(5), null]] },
+    { name: "a start the service applied is done", kind: "start", running: [entry(11, 3, 0)], segments: [] },
+    { name: "unreachable: a stop is recorded at the tap from the mirror", kind: "stop", running: null, segments: [[3, 10, at(-60), at(5)]] },
+    { name: "another user's change is kept as that user's offline record", kind: "stop", user: 8, running: [], segments: [[3, 10, at(-60), at(5)]] },
+  ])("a page that starts settles what an earlier one left: $name", async ({ kind, running, segments, user = 7 }) => {
+    // the earlier page: the entry ran, its change went out and the page ended before the answer
+    const earlier = setup();
+    await earlier.record.followService(user, { started: entry(10, 3, -60), alone: true });
+    earlier.api.stopTracking.mockImplementationOnce(() => new Promise(() => undefined));
+    earlier.api.startTracking.mockImplementationOnce(() => new Promise(() => undefined));
+    if (kind === "stop") void earlier.ops.stopOrRecord(user, 3, T0 + 5000);
+    else void earlier.ops.startOrRecord(3, snap, user, {}, T0 + 5000);
+    await vi.waitFor(async () => expect(await inFlightNow()).toHaveLength(1));
+
+    const next = setup({ user: 7 });
+    if (running === null) next.api.getRunningSessions.mockRejectedValueOnce(new NetworkFailureError("Failed to fetch"));
+    else next.api.getRunningSessions.mockResolvedValueOnce(running);
+    await next.ops.replayLeftovers(7);
+    expect(next.api.stopTracking).not.toHaveBeenCalled();
+    expect(next.api.startTracking).not.toHaveBeenCalled();
+    // only the signed-in user's change is checked against the service; another user's is not asked for under this session
+    expect(next.api.getRunningSessions).toHaveBeenCalledTimes(user === 7 ? 1 : 0);
+    const kept = (await offlineDb.listSegments()).map((s) => [s.activity_scoped_id, s.server_id, s.start_time, s.end_time]);
+    expect(kept).toEqual(segments);
+    expect((await offlineDb.listSegments()).every((s) => s.user_id === user)).toBe(true);
+    expect(await inFlightNow()).toEqual([]);
+  });
+});
+
 describe("isNetworkFailure", () => {
   it.each([
     [new TypeError("Failed to fetch"), false, true],
@@ -217,10 +342,5 @@ describe("isNetworkFailure", () => {
     [new RequestTimeoutError("time-tracking/start/"), false, true],
   ])("%s (reported unreachable: %s) -> %s", (failure, reported, expected) => {
     expect(isNetworkFailure(failure, reported)).toBe(expected);
-  });
-
-  it("tells the client's timeout apart from other transport failures", () => {
-    expect(isTimeout(new RequestTimeoutError("x/"))).toBe(true);
-    expect(isTimeout(new NetworkFailureError("Failed to fetch"))).toBe(false);
   });
 });

@@ -24,6 +24,8 @@ export function controlRoutes({ state, store, realtime, network, emit, startConf
     state.clock.offsetMs = 0;
     state.delays.length = 0;
     state.forced.length = 0;
+    state.lostAnswers.length = 0;
+    state.repeats.length = 0;
     state.log.length = 0;
     state.rateWindows.clear();
     realtime.drop(null, { terminate: true });
@@ -77,6 +79,14 @@ export function controlRoutes({ state, store, realtime, network, emit, startConf
     }],
     ['GET', '/forced', () => ({ forced: showRules(state.forced) })],
     ['DELETE', '/forced', () => { state.forced.length = 0; return { forced: [] }; }],
+    // Lost answers: a matching request is applied and its connection closed before the answer.
+    ['POST', '/lost-answers', ({ body }) => { state.lostAnswers.push(rule(body)); return { lost_answers: showRules(state.lostAnswers) }; }],
+    ['GET', '/lost-answers', () => ({ lost_answers: showRules(state.lostAnswers) })],
+    ['DELETE', '/lost-answers', () => { state.lostAnswers.length = 0; return { lost_answers: [] }; }],
+    // Repeats: a matching request is received twice (both applied, the second answered).
+    ['POST', '/repeats', ({ body }) => { state.repeats.push(rule(body)); return { repeats: showRules(state.repeats) }; }],
+    ['GET', '/repeats', () => ({ repeats: showRules(state.repeats) })],
+    ['DELETE', '/repeats', () => { state.repeats.length = 0; return { repeats: [] }; }],
 
     // Request log
     ['GET', '/requests', ({ query }) => ({ requests: logFilter(query), last_seq: state.logSeq })],

@@ -19,10 +19,13 @@ export function clippedMs(e, from, to, now) {
   return Math.max(0, Math.min(e.end ?? now, to) - Math.max(e.start, from));
 }
 
-export function secondsByActivity(store, user, from, to, tagFilter) {
+// With `endedOnly` an entry that still runs counts nothing (the activity list's todayTrackedTime: the
+// client adds the running part itself as the clock goes).
+export function secondsByActivity(store, user, from, to, tagFilter, { endedOnly = false } = {}) {
   const now = store.now();
   const out = new Map();
   for (const e of entriesInRange(store, user, from, to, tagFilter)) {
+    if (endedOnly && e.end == null) continue;
     out.set(e.activity_id, (out.get(e.activity_id) ?? 0) + clippedMs(e, from, to, now) / 1000);
   }
   return out;

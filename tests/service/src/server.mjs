@@ -69,7 +69,7 @@ export async function startServiceDouble(options = {}) {
   const config = startConfig();
   const store = createStore({ clock, config });
   const state = {
-    config, clock, store, log: [], logSeq: 0, delays: [], forced: [], network: { down: false, mode: 'reset' },
+    config, clock, store, log: [], logSeq: 0, delays: [], forced: [], lostAnswers: [], repeats: [], network: { down: false, mode: 'reset' },
     rateWindows: new Map(), apiPort: null, controlPort: null, parked: new Set(),
   };
 
@@ -151,7 +151,7 @@ export async function startServiceDouble(options = {}) {
     }
     let logged = text;
     try { logged = text ? JSON.parse(text) : null; } catch { /* keep the raw text */ }
-    const entry = log.add(req, { path, query: url.searchParams, body: logged, kind: req.method === 'OPTIONS' ? 'preflight' : 'http' });
+    let entry = log.add(req, { path, query: url.searchParams, body: logged, kind: req.method === 'OPTIONS' ? 'preflight' : 'http' });
     const answer = (status, body, headers = {}) => {
       entry.status = status;
       send(res, status, body, { ...cors, ...headers });
@@ -202,7 +202,30 @@ export async function startServiceDouble(options = {}) {
       if (limited) throw limited;
 
       const body = parseJson(text);
-      const result = await route.handler({ user, body, query: url.searchParams, params, headers: req.headers, now: clock.now() });
+      const run = () => route.handler({ user, body, query: url.searchParams, params, headers: req.headers, now: clock.now() });
+      // A request received twice, as a browser resends a POST whose kept-alive connection closed
+      // without an answer: the first is applied, and the second is answered.
+      if (takeRule(state.repeats, req.method, path)) {
+        try {
+          const first = await run();
+          entry.status = isReply(first) ? first.status : 200;
+        } catch (e) {
+          if (!(e instanceof HttpError)) throw e;
+          entry.status = e.status;
+        }
+        entry = log.add(req, { path, query: url.searchParams, body: logged, kind: 'http' });
+        entry.repeat = true;
+      }
+      if (takeRule(state.lostAnswers, req.method, path)) {
+        // handled, and the connection closes before the answer, whatever it was, goes out
+        await Promise.resolve().then(run).catch((e) => {
+          if (!(e instanceof HttpError)) throw e;
+        });
+        log.status(req, null);
+        req.socket.destroy();
+        return;
+      }
+      const result = await run();
       if (isReply(result)) answer(result.status, result.body, result.headers);
       else answer(200, result === undefined ? null : result);
     } catch (e) {

@@ -120,6 +120,51 @@ describe('start, stop and switch', () => {
   });
 });
 
+describe('lost answers and repeated requests', () => {
+  // Alex runs Coding (2) when each case begins; the change goes to Meetings (3) or stops Coding.
+  const cases = [
+    ['start', { activity_id: 3 }, [3]],
+    ['switch', { activity_id: 3 }, [3]],
+    ['stop', { activity_id: 2 }, []],
+  ];
+  for (const [op, body, runs] of cases) {
+    for (const fault of ['lost-answers', 'repeats']) {
+      test(`${op} under ${fault}: applied once`, async () => {
+        const { access } = await d.signIn();
+        await d.api('POST', 'time-tracking/start/', { token: access, body: { activity_id: 2 } });
+        await minute();
+        const before = (await d.control('GET', '/state')).entries.length;
+        const { last_seq: mark } = await d.control('GET', '/requests');
+        await d.control('POST', `/${fault}`, { method: 'POST', path: `time-tracking/${op}/`, times: 1 });
+        const answer = await d.api('POST', `time-tracking/${op}/`, { token: access, body }).catch((e) => e);
+        if (fault === 'lost-answers') assert.ok(answer instanceof Error, 'the connection closes without an answer');
+        else assert.ok([200, 201, 404].includes(answer.status), JSON.stringify(answer));
+        const { entries } = await d.control('GET', '/state');
+        assert.deepEqual(entries.filter((e) => e.end_time === null).map((e) => e.activity_id), runs);
+        assert.equal(entries.length, before + (op === 'stop' ? 0 : 1), 'one entry made at most');
+        const log = (await d.control('GET', `/requests?path=time-tracking/${op}/&method=POST&since=${mark}`)).requests;
+        assert.equal(log.length, fault === 'repeats' ? 2 : 1);
+        assert.equal(log.at(-1).status, fault === 'repeats' ? answer.status : null);
+        assert.deepEqual((await d.control('GET', `/${fault}`))[fault.replace('-', '_')], [], 'the rule is spent');
+      });
+    }
+  }
+});
+
+describe('activity list', () => {
+  test("today's tracked time leaves out the part of an entry that still runs", async () => {
+    const { access } = await d.signIn();
+    const coding = async () => (await d.api('GET', 'activities/', { token: access })).body.find((a) => a.id === 2).todayTrackedTime;
+    const seconds = (t) => t.hours * 3600 + t.minutes * 60 + t.seconds;
+    const before = seconds(await coding());
+    await d.api('POST', 'time-tracking/start/', { token: access, body: { activity_id: 2 } });
+    await d.control('POST', '/clock', { advance_ms: 10 * 60_000 });
+    assert.equal(seconds(await coding()), before, 'nothing of the running entry');
+    await d.api('POST', 'time-tracking/stop/', { token: access, body: { activity_id: 2 } });
+    assert.equal(seconds(await coding()), before + 600, 'all of it once it ended');
+  });
+});
+
 describe('realtime channel', () => {
   test('refuses a socket without a valid token', async () => {
     const s = d.socket('not-a-token');

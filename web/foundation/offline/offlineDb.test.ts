@@ -1,4 +1,4 @@
-import { IDBFactory } from "fake-indexeddb";
+import { IDBDatabase as FakeDatabase, IDBFactory, IDBObjectStore as FakeObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { OfflineSegment } from "../api/records";
 
@@ -9,6 +9,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 const load = async () => (await import("./offlineDb")).offlineDb;
@@ -124,5 +125,62 @@ describe("offline database", () => {
     newer.close();
     const db = await load();
     expect(await db.getMeta("k")).toBeNull();
+  });
+});
+
+describe("offline database writes", () => {
+  it("settle only once their transaction has committed", async () => {
+    const db = await load();
+    const committed: string[] = [];
+    const transaction = FakeDatabase.prototype.transaction;
+    vi.spyOn(FakeDatabase.prototype, "transaction").mockImplementation(function (this: IDBDatabase, ...args) {
+      const tx = transaction.apply(this, args as Parameters<typeof transaction>);
+      tx.addEventListener("complete", () => committed.push(String(args[0])));
+      return tx;
+    });
+    await db.setMeta("offlineSince", "2025-05-10T10:00:00.000Z");
+    expect(committed).toEqual(["meta"]);
+    await db.putSegment(segment("a", "pending", "2025-05-10T08:00:00Z"));
+    expect(committed).toEqual(["meta", "segments"]);
+  });
+
+  // A request can succeed and its transaction still abort (quota at commit, another window closing the
+  // database): the write must fail and leave what was stored before.
+  it.each([
+    {
+      name: "the transaction aborts after the request succeeded",
+      break: () => {
+        const put = FakeObjectStore.prototype.put;
+        vi.spyOn(FakeObjectStore.prototype, "put").mockImplementation(function (this: IDBObjectStore, ...args) {
+          const req = put.apply(this, args as Parameters<typeof put>);
+          req.addEventListener("success", () => this.transaction.abort());
+          return req;
+        });
+      },
+    },
+    {
+      name: "the request fails",
+      break: () => {
+        vi.spyOn(FakeObjectStore.prototype, "put").mockImplementation(function (this: IDBObjectStore) {
+          // what a store does with a record it cannot take: a request that errs
+          return this.add({ key: "offlineSince", value: "twice" });
+        });
+      },
+    },
+    {
+      name: "the database was closed under the page",
+      break: () => {
+        vi.spyOn(FakeDatabase.prototype, "transaction").mockImplementation(() => {
+          throw new DOMException("The database connection is closing.", "InvalidStateError");
+        });
+      },
+    },
+  ])("fail when $name, and keep the earlier value", async ({ break: breakIt }) => {
+    const db = await load();
+    await db.setMeta("offlineSince", "earlier");
+    breakIt();
+    await expect(db.setMeta("offlineSince", "later")).rejects.toMatchObject({ name: "OfflineWriteError" });
+    vi.restoreAllMocks();
+    expect(await db.getMeta("offlineSince")).toBe("earlier");
   });
 });

@@ -2,15 +2,14 @@
 // the class "reduced-animations" on the root element while on, and the window event
 // "reduced-animations-changed" (detail: the new value) on every change.
 import { useCallback, useSyncExternalStore } from "react";
-import { readLocal, writeLocal } from "@/foundation/storage";
+import { deviceFlagSetting } from "@/foundation/deviceFlag";
 
 export const REDUCED_ANIMATIONS_KEY = "reduced-animations";
 export const REDUCED_ANIMATIONS_EVENT = "reduced-animations-changed";
 export const REDUCED_ANIMATIONS_CLASS = "reduced-animations";
 
-function read(): boolean {
-  return readLocal(REDUCED_ANIMATIONS_KEY) === "true";
-}
+const setting = deviceFlagSetting(REDUCED_ANIMATIONS_KEY, REDUCED_ANIMATIONS_EVENT, false);
+const read = setting.read;
 
 function applyClass(on: boolean): void {
   if (typeof document === "undefined") return;
@@ -18,23 +17,13 @@ function applyClass(on: boolean): void {
 }
 
 function set(on: boolean): void {
-  writeLocal(REDUCED_ANIMATIONS_KEY, on ? "true" : "false");
   applyClass(on);
-  window.dispatchEvent(new CustomEvent(REDUCED_ANIMATIONS_EVENT, { detail: on }));
+  setting.write(on);
 }
 
 /** Calls back with the new value on a change in this window (event) or the other one (storage). */
 function subscribe(onChange: (on: boolean) => void): () => void {
-  const onEvent = (event: Event) => onChange(Boolean((event as CustomEvent<boolean>).detail));
-  const onStorage = (event: StorageEvent) => {
-    if (event.key === REDUCED_ANIMATIONS_KEY) onChange(event.newValue === "true");
-  };
-  window.addEventListener(REDUCED_ANIMATIONS_EVENT, onEvent);
-  window.addEventListener("storage", onStorage);
-  return () => {
-    window.removeEventListener(REDUCED_ANIMATIONS_EVENT, onEvent);
-    window.removeEventListener("storage", onStorage);
-  };
+  return setting.subscribe(onChange);
 }
 
 export const reducedAnimations = { read, set, subscribe, applyClass };

@@ -71,16 +71,24 @@ export function OfflineSyncBanner() {
   }, [lastSyncedAt, lastSyncedCount]);
 
   let text: string | null = null;
+  let synced = false;
   if (!online) {
     text =
       pending > 0
         ? `Offline — ${pending} ${noun(pending)} saved on this device, will sync when you’re back online.`
         : "Offline — tracking is saved on this device and will sync when you’re back online.";
   } else if (syncing) text = pending > 0 ? `Syncing ${pending} ${noun(pending)}…` : "Syncing…";
-  else if (freshSync !== null) text = `Synced ${freshSync} ${noun(freshSync)}.`;
+  else if (freshSync !== null) {
+    text = `Synced ${freshSync} ${noun(freshSync)}.`;
+    synced = true;
+  }
   if (!text) return null;
+  // Offline and syncing are a caution; a finished sync is good news.
+  const tone = synced
+    ? "border-emerald-300 bg-emerald-50 text-emerald-900 dark:border-emerald-700 dark:bg-emerald-950 dark:text-emerald-100"
+    : "border-amber-300 bg-amber-50 text-amber-900 dark:border-amber-700 dark:bg-amber-950 dark:text-amber-100";
   return (
-    <div role="status" className="mb-3 rounded-lg border border-amber-300 bg-amber-50 px-3 py-2 text-sm text-amber-900 dark:border-amber-700 dark:bg-amber-950 dark:text-amber-100">
+    <div role="status" data-tone={synced ? "success" : "warning"} className={`mb-3 rounded-lg border px-3 py-2 text-sm ${tone}`}>
       {text}
     </div>
   );

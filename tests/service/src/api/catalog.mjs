@@ -47,14 +47,16 @@ export function catalogRoutes({ store, emit }) {
     };
   }
 
-  // The arranged tree with the time tracked in [from, to) (today by default).
+  // The arranged tree with the time tracked in [from, to). By default today, and then without the part
+  // of an entry that still runs: todayTrackedTime leaves that to the client's live clock.
   function activityList(user, { from, to, extra } = {}) {
-    if (from === undefined) {
-      const today = localDate(store.now(), user.timezone);
-      from = dayStart(today, user.timezone);
-      to = dayStart(addDays(today, 1), user.timezone);
+    const today = from === undefined;
+    if (today) {
+      const date = localDate(store.now(), user.timezone);
+      from = dayStart(date, user.timezone);
+      to = dayStart(addDays(date, 1), user.timezone);
     }
-    const tracked = secondsByActivity(store, user, from, to);
+    const tracked = secondsByActivity(store, user, from, to, undefined, { endedOnly: today });
     return store.activitiesOf(user).map((a) => serializeActivity(user, a, tracked, extra));
   }
   const oneActivity = (user, a) => activityList(user).find((x) => x.id === a.id);
