@@ -155,30 +155,6 @@ function watchPolicy() {
   });
 }
 
-// Chromium takes the device for offline where it sees no network interface but loopback (a test's
-// network namespace): pages would start with `navigator.onLine` false and never hear "offline" or
-// "online". So every page's network is set through the network emulation, online as on a machine
-// with a network (a 1 ms latency keeps the emulation, and with it the online state, in force), and
-// taken away and given back the same way, which fires the two events as a real loss does. One
-// DevTools session per page holds the setting (it lasts as long as its session).
-const networkSessions = new WeakMap();
-const contextOnline = new WeakMap();
-
-async function emulateNetwork(page, online) {
-  let session = networkSessions.get(page);
-  if (!session) {
-    session = await page.context().newCDPSession(page);
-    networkSessions.set(page, session);
-  }
-  await session.send('Network.emulateNetworkConditions', { offline: !online, latency: online ? 1 : 0, downloadThroughput: -1, uploadThroughput: -1 });
-}
-
-/** Takes the network of every page of a context away (false) or gives it back (true); new pages follow. */
-export async function setNetwork(context, online) {
-  contextOnline.set(context, online);
-  for (const page of context.pages()) await emulateNetwork(page, online);
-}
-
 /**
  * The whole rig: double, server and browser. `page()` opens a fresh browser context (its own
  * storage) with policy violations and page errors collected on the Node side, so they survive
@@ -206,13 +182,6 @@ export async function startRig() {
     await context.exposeBinding('__qnPolicyViolation', (_source, violation) => violations.push(violation));
     await context.addInitScript(watchPolicy);
     if (shell) await context.addInitScript(installFakeBridge);
-    // Every page of the context, also those a test opens later, starts online.
-    const newPage = context.newPage.bind(context);
-    context.newPage = async () => {
-      const opened = await newPage();
-      await emulateNetwork(opened, contextOnline.get(context) ?? true);
-      return opened;
-    };
     const tab = await context.newPage();
     tab.on('pageerror', (error) => errors.push(error.message));
     return { page: tab, context, violations, errors };

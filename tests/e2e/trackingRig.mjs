@@ -2,7 +2,7 @@
 // connection (a second device of the same user), the track page signed in, its tiles, the device's
 // offline segments, and the network going away and coming back.
 import assert from 'node:assert/strict';
-import { API_PORT, SEED_USER, setNetwork, signIn, waitFor, waitForPath } from './harness.mjs';
+import { API_PORT, SEED_USER, signIn, waitFor, waitForPath } from './harness.mjs';
 
 export const API = `http://127.0.0.1:${API_PORT}/api/`;
 
@@ -117,13 +117,31 @@ export const segmentsHeld = (page, count, timeout) =>
   );
 export const noSegmentsLeft = (page, timeout) => segmentsHeld(page, 0, timeout);
 
+/** Whether each page of the context says it is online. */
+const onLine = (context) => Promise.all(context.pages().map((page) => page.evaluate(() => navigator.onLine).catch(() => null)));
+
+/** The event the system sends a page whose network came or went, to the pages where the browser did not. */
+async function announce(context, online, fired) {
+  for (const [i, page] of context.pages().entries()) {
+    if (fired[i]) continue;
+    await page.evaluate((on) => window.dispatchEvent(new Event(on ? 'online' : 'offline')), online).catch(() => {});
+  }
+}
+
 /**
  * The device loses its network (every page of the context) and gets it back. Coming back fires the
- * browser's "online" event, which is what tells the pages to try the service again. Both go through
- * the network emulation of the harness (`setNetwork`), which fires the two events also where the
- * browser sees no network but loopback (a private network namespace).
+ * browser's "online" event, which is what tells the pages to try the service again. On a host whose
+ * only network is loopback (a private network namespace) the browser reports offline throughout and
+ * fires neither event: there they are sent as the system would.
  */
 export const network = {
-  lose: (context) => setNetwork(context, false),
-  regain: (context) => setNetwork(context, true),
+  async lose(context) {
+    const before = await onLine(context);
+    await context.setOffline(true);
+    await announce(context, false, before.map((was) => was === true));
+  },
+  async regain(context) {
+    await context.setOffline(false);
+    await announce(context, true, (await onLine(context)).map((now) => now === true));
+  },
 };
