@@ -222,10 +222,10 @@ describe("developer notice", () => {
   it("shows the override in force and puts the default server back", async () => {
     const { DevServerNotice } = await import("./DevServerNotice");
     localStorage.setItem("qn_dev_mode", "true");
-    localStorage.setItem("qn_dev_api_url", "http://10.0.0.5:8000/api/");
+    localStorage.setItem("qn_dev_api_url", "https://10.0.0.5:8000/api/");
     render(<DevServerNotice />);
     expect(screen.getByText("Developer settings are in force")).toBeTruthy();
-    expect(screen.getByText("http://10.0.0.5:8000/api/")).toBeTruthy();
+    expect(screen.getByText("https://10.0.0.5:8000/api/")).toBeTruthy();
     expect(screen.queryByText("Forced offline")).toBeNull();
     fireEvent.click(screen.getByText("Use the default server"));
     expect(screen.queryByText("Developer settings are in force")).toBeNull();

@@ -97,26 +97,27 @@ describe("small helpers", () => {
 });
 
 describe("openExternalUrl", () => {
-  it("asks the shell, and falls back to a new window outside it or when the shell refuses", async () => {
+  it("asks the shell; outside it opens a new window; a refusal of the shell opens no window of the program", async () => {
     const { openExternalUrl } = await import("./externalUrl");
     const { installFakeShell } = await import("./shell/fake");
     const open = vi.spyOn(window, "open").mockReturnValue(null);
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
 
-    await openExternalUrl("https://example.org/a");
+    expect(await openExternalUrl("https://example.org/a")).toBe(true);
     expect(open).toHaveBeenCalledWith("https://example.org/a", "_blank", "noopener,noreferrer");
 
     const shell = installFakeShell();
     try {
       open.mockClear();
-      await openExternalUrl("https://example.org/b");
+      expect(await openExternalUrl("https://example.org/b")).toBe(true);
       expect(shell.calls.find((c) => c.command === "open_url")?.args).toEqual({ url: "https://example.org/b" });
-      expect(open).not.toHaveBeenCalled();
 
       shell.handle("open_url", () => {
         throw "no browser";
       });
-      await openExternalUrl("https://example.org/c");
-      expect(open).toHaveBeenCalledWith("https://example.org/c", "_blank", "noopener,noreferrer");
+      expect(await openExternalUrl("https://example.org/c")).toBe(false);
+      expect(open).not.toHaveBeenCalled();
+      expect(log).toHaveBeenCalled();
     } finally {
       shell.uninstall();
     }

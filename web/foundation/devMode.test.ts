@@ -1,6 +1,10 @@
 import { afterEach, describe, expect, it } from "vitest";
 import {
   apiBaseOverride,
+  apiBasePresets,
+  apiBaseReasons,
+  checkApiBase,
+  onApiBaseChange,
   createUnlockCounter,
   isDeveloperCode,
   isDeveloperMode,
@@ -38,18 +42,77 @@ describe("developer mode", () => {
   });
 
   it("uses the override only while on, forgets it when turned off, and removes a blank one", () => {
-    setApiBaseOverride("  http://10.0.0.2:8000/api/ ");
-    expect(storedApiBaseOverride()).toBe("http://10.0.0.2:8000/api/");
+    setApiBaseOverride("  https://10.0.0.2:8000/api/ ");
+    expect(storedApiBaseOverride()).toBe("https://10.0.0.2:8000/api/");
     expect(apiBaseOverride()).toBeNull();
     setDeveloperMode(true);
     expect(isDeveloperMode()).toBe(true);
-    expect(apiBaseOverride()).toBe("http://10.0.0.2:8000/api/");
+    expect(apiBaseOverride()).toBe("https://10.0.0.2:8000/api/");
     setApiBaseOverride("   ");
     expect(localStorage.getItem("qn_dev_api_url")).toBeNull();
     expect(apiBaseOverride()).toBeNull();
-    setApiBaseOverride("http://x/api/");
+    setApiBaseOverride("http://127.0.0.1:9000/api/");
     setDeveloperMode(false);
     expect(localStorage.getItem("qn_dev_mode")).toBeNull();
     expect(localStorage.getItem("qn_dev_api_url")).toBeNull();
+  });
+});
+
+describe("developer API base", () => {
+  it.each([
+    ["https://api.example.org/api/", null],
+    ["  https://10.0.0.2:8000/api/ ", null],
+    ["http://127.0.0.1:8000/api/", null],
+    ["http://127.9.9.9:8000/api/", null],
+    ["http://localhost:8000/api/", null],
+    ["http://[::1]:8000/api/", null],
+    ["https://example.org/v2/api/", null],
+    ["http://192.168.1.20:8000/api/", apiBaseReasons.insecure],
+    ["http://example.org/api/", apiBaseReasons.insecure],
+    ["http://127.0.0.1.example.org/api/", apiBaseReasons.insecure],
+    ["https://example.org/api", apiBaseReasons.path],
+    ["https://example.org/", apiBaseReasons.path],
+    ["https://example.org/api/?x=1", apiBaseReasons.extra],
+    ["https://example.org/api/#top", apiBaseReasons.extra],
+    ["https://user:pw@example.org/api/", apiBaseReasons.extra],
+    ["ftp://example.org/api/", apiBaseReasons.scheme],
+    ["javascript:alert(1)//api/", apiBaseReasons.scheme],
+    ["example.org/api/", apiBaseReasons.unreadable],
+    ["not a url", apiBaseReasons.unreadable],
+  ])("%j: %s", (text, reason) => {
+    const check = checkApiBase(text);
+    expect(check.ok ? null : check.reason).toBe(reason);
+  });
+
+  it("refuses to store an invalid base and ignores one stored behind its back", () => {
+    setDeveloperMode(true);
+    expect(setApiBaseOverride("http://192.168.1.20:8000/api/").ok).toBe(false);
+    expect(localStorage.getItem("qn_dev_api_url")).toBeNull();
+    localStorage.setItem("qn_dev_api_url", "http://evil.example/api/");
+    expect(apiBaseOverride()).toBeNull();
+  });
+
+  it("clears the session keys when the effective base moves, and only then", () => {
+    const sessionKeys = ["access_token", "refresh_token", "user_data", "social_account"];
+    const signIn = () => sessionKeys.forEach((k) => localStorage.setItem(k, "x"));
+    const heard: number[] = [];
+    const stop = onApiBaseChange(() => heard.push(1));
+    const kept = () => sessionKeys.every((k) => localStorage.getItem(k) === "x");
+
+    signIn();
+    setDeveloperMode(true);
+    setApiBaseOverride(apiBasePresets.production);
+    expect(kept()).toBe(true);
+    setApiBaseOverride("https://staging.example.org/api/");
+    expect(sessionKeys.map((k) => localStorage.getItem(k))).toEqual([null, null, null, null]);
+    expect(heard).toHaveLength(1);
+
+    signIn();
+    setApiBaseOverride("https://staging.example.org/api/");
+    expect(kept()).toBe(true);
+    setDeveloperMode(false);
+    expect(sessionKeys.map((k) => localStorage.getItem(k))).toEqual([null, null, null, null]);
+    expect(heard).toHaveLength(2);
+    stop();
   });
 });

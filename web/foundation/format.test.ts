@@ -85,6 +85,13 @@ describe("formatting in a locale and a time zone", () => {
     expect(formatWeekdayDate(moment, locale)).toBe(weekday);
   });
 
+  it("formats in English, weeks from Monday, under a language that is no language tag (WebKit's C locale)", () => {
+    process.env.TZ = "UTC";
+    expect(formatTime(moment, "C")).toMatch(/^1:05\sPM$/u);
+    expect(formatShortDateRange(new Date("2025-03-03"), new Date("2025-03-09"), "C")).toMatch(/^Mar 3\s–\s9$/u);
+    expect(firstDayOfWeek("C")).toBe(1);
+  });
+
   it("uses the locale's range form", () => {
     process.env.TZ = "UTC";
     expect(formatShortDateRange(new Date("2025-03-03"), new Date("2025-03-09"), "en-US")).toMatch(/^Mar 3\s–\s9$/u);

@@ -8,10 +8,22 @@ export function currentLocale(): string {
   return "en";
 }
 
+/**
+ * A locale the formatters accept: the language itself, or "en" where it is no language tag (WebKit
+ * names the C locale "C", which every formatter would refuse).
+ */
+export function formattingLocale(locale: string = currentLocale()): string {
+  try {
+    return Intl.getCanonicalLocales(locale)[0] ?? "en";
+  } catch {
+    return "en";
+  }
+}
+
 // A formatter is made per call: one kept across calls would stay in the time zone it was made in.
 function formatter(options: Intl.DateTimeFormatOptions) {
   return (date: Date | number, locale: string = currentLocale()): string =>
-    new Intl.DateTimeFormat(locale, options).format(date);
+    new Intl.DateTimeFormat(formattingLocale(locale), options).format(date);
 }
 
 export const formatTime = formatter({ hour: "numeric", minute: "2-digit" });
@@ -51,7 +63,7 @@ export function firstDayOfWeek(locale: string = currentLocale()): number {
 /** The locale's range form of two short dates, or both joined by " – " where it has none. */
 export function formatShortDateRange(start: Date, end: Date, locale: string = currentLocale()): string {
   try {
-    const fmt = new Intl.DateTimeFormat(locale, { month: "short", day: "numeric" });
+    const fmt = new Intl.DateTimeFormat(formattingLocale(locale), { month: "short", day: "numeric" });
     if (typeof fmt.formatRange === "function") return fmt.formatRange(start, end);
   } catch {
     // fall through to the plain form

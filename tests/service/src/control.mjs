@@ -67,7 +67,7 @@ export function controlRoutes({ state, store, realtime, network, emit, startConf
     // Delays and forced answers
     ['POST', '/delays', ({ body }) => {
       if (!Number.isFinite(body.ms) || body.ms < 0) throw bad({ ms: ['Milliseconds from 0.'] });
-      state.delays.push(rule(body, { ms: body.ms }));
+      state.delays.push(rule(body, { ms: body.ms, stale: body.stale === true }));
       return { delays: showRules(state.delays) };
     }],
     ['GET', '/delays', () => ({ delays: showRules(state.delays) })],

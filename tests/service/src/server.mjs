@@ -152,15 +152,20 @@ export async function startServiceDouble(options = {}) {
     let logged = text;
     try { logged = text ? JSON.parse(text) : null; } catch { /* keep the raw text */ }
     let entry = log.add(req, { path, query: url.searchParams, body: logged, kind: req.method === 'OPTIONS' ? 'preflight' : 'http' });
-    const answer = (status, body, headers = {}) => {
-      entry.status = status;
-      send(res, status, body, { ...cors, ...headers });
-    };
 
     if (state.network.down && state.network.mode === 'hang') { state.parked.add(res); res.on('close', () => state.parked.delete(res)); return; }
 
+    // A delay holds the request before it is handled; a stale one handles it at once and holds the
+    // answer, so it tells of the state as it was when the request came.
     const delay = takeRule(state.delays, req.method, path);
-    if (delay) await sleep(delay.ms);
+    const stale = delay?.stale ? delay.ms : 0;
+    const answer = (status, body, headers = {}) => {
+      entry.status = status;
+      if (!stale) { send(res, status, body, { ...cors, ...headers }); return; }
+      const kept = body === undefined ? undefined : structuredClone(body);
+      setTimeout(() => send(res, status, kept, { ...cors, ...headers }), stale);
+    };
+    if (delay && !stale) await sleep(delay.ms);
     if (res.destroyed) return;
 
     const forced = takeRule(state.forced, req.method, path);
@@ -188,7 +193,8 @@ export async function startServiceDouble(options = {}) {
         if (!auth || !/^Bearer\s+\S+/i.test(auth)) {
           if (!route.opts.optionalAuth) throw new HttpError(401, { detail: 'Authentication credentials were not provided.' }, { 'WWW-Authenticate': 'Bearer realm="api"' });
         } else {
-          const check = store.checkAccess(auth.replace(/^Bearer\s+/i, '').trim());
+          const bearer = auth.replace(/^Bearer\s+/i, '').trim();
+          const check = bearer.startsWith('qn_') ? store.checkPersonalToken(bearer, req.method) : store.checkAccess(bearer);
           if (!check.user) {
             throw new HttpError(401, {
               detail: 'Given token not valid for any token type', code: 'token_not_valid',

@@ -93,7 +93,9 @@ export function createStore({ clock, config }) {
     for (const t of seed.access_tokens ?? []) {
       db.accessTokens.set(t.id, {
         id: t.id, user_id: t.user_id, name: t.name, hint: t.value.slice(-4), digest: sha256(t.value),
-        scopes: t.scopes, created_at: iso(now - 7 * 86_400_000), last_used_at: null, revoked_at: null,
+        scopes: t.scopes, created_at: iso(now - 7 * 86_400_000),
+        last_used_at: t.last_used_ago_min != null ? iso(now - t.last_used_ago_min * 60_000) : null,
+        revoked_at: t.revoked_ago_min != null ? iso(now - t.revoked_ago_min * 60_000) : null,
       });
     }
     for (const c of seed.connections ?? []) db.connections.set(c.id, { ...c });
@@ -154,6 +156,16 @@ export function createStore({ clock, config }) {
   };
 
   store.authAnswer = (user, extra = {}) => ({ tokens: store.issueTokens(user.id), user: store.profile(user), ...extra });
+
+  // The user of a personal access token ("qn_…", read requests only), stamping its last use.
+  store.checkPersonalToken = (token, method) => {
+    const digest = sha256(token);
+    const t = [...store.db.accessTokens.values()].find((x) => x.digest === digest && !x.revoked_at);
+    if (!t || !store.user(t.user_id)) return { error: 'invalid' };
+    if (method !== 'GET') return { error: 'read-only' };
+    t.last_used_at = iso(clock.now());
+    return { user: store.user(t.user_id) };
+  };
 
   // The user of an access token, or a reason why there is none.
   store.checkAccess = (token) => {

@@ -98,7 +98,7 @@ describe('request log, push and state', () => {
 
   test('reset brings the seed back', async () => {
     const { access } = await d.signIn();
-    await d.api('DELETE', 'categories/1/', { token: access });
+    await d.api('DELETE', 'categories/1/?force=true', { token: access });
     assert.equal((await d.api('GET', 'categories/', { token: access })).body.length, 2);
     await d.control('POST', '/reset');
     const fresh = await d.signIn();

@@ -29,9 +29,9 @@ describe("API base and client type", () => {
 
   it("lets the developer override win everywhere once developer mode is on", () => {
     shell = installFakeShell();
-    setApiBaseOverride("http://10.1.1.1:8000/api/");
+    setApiBaseOverride("https://10.1.1.1:8000/api/");
     expect(resolveApiBase()).toBe("http://127.0.0.1:8000/api/");
     setDeveloperMode(true);
-    expect(resolveApiBase()).toBe("http://10.1.1.1:8000/api/");
+    expect(resolveApiBase()).toBe("https://10.1.1.1:8000/api/");
   });
 });

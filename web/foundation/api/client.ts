@@ -225,9 +225,9 @@ function withQuery(path: string, pairs: [string, QueryValue][]): string {
   return query ? `${path}?${query}` : path;
 }
 
-/** Answers of these paths hold tokens or account data and never go to the console. */
+/** Answers of these paths hold tokens (also personal access tokens) or account data and never go to the console. */
 function isPrivatePath(path: string): boolean {
-  return path.startsWith("auth/") || path.startsWith("token/");
+  return path.startsWith("auth/") || path.startsWith("token/") || path.startsWith("tokens/");
 }
 
 export interface ApiRequestInit {

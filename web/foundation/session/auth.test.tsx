@@ -5,6 +5,7 @@ import { ApiError, apiClient } from "../api/client";
 import type { UserProfile } from "../api/records";
 import { setApiReachable } from "../connectivity";
 import { pageLocation } from "../navigation";
+import { setApiBaseOverride, setDeveloperMode } from "../devMode";
 import { dataStore } from "../store/dataStore";
 import { makeToken } from "../testing/loopbackServer";
 import { ToastProvider } from "../toast/ToastProvider";
@@ -49,6 +50,26 @@ afterEach(() => {
 describe("useAuth", () => {
   it("fails outside its provider", () => {
     expect(() => renderHook(() => useAuth())).toThrow("useAuth must be used within an AuthProvider");
+  });
+});
+
+describe("a new API base", () => {
+  it("ends the window's session locally, without telling either service", async () => {
+    storeSession(fresh());
+    vi.spyOn(apiClient, "getProfile").mockResolvedValue(user(1));
+    const logout = vi.spyOn(apiClient, "logout");
+    const { result } = renderHook(() => useAuth(), { wrapper });
+    await waitFor(() => expect(result.current.isAuthenticated).toBe(true));
+
+    act(() => {
+      setDeveloperMode(true);
+      setApiBaseOverride("https://staging.example.org/api/");
+    });
+    expect(result.current.isAuthenticated).toBe(false);
+    expect(result.current.sessionEndReason).toBe("api-base-changed");
+    expect(localStorage.getItem("access_token")).toBeNull();
+    expect(logout).not.toHaveBeenCalled();
+    act(() => setDeveloperMode(false));
   });
 });
 

@@ -16,6 +16,7 @@ import {
 import { apiClient, sessionExpiredEvent } from "../api/client";
 import type { AuthResponse, SessionTokens, SocialAccount, UserProfile } from "../api/records";
 import { isOnline } from "../connectivity";
+import { onApiBaseChange } from "../devMode";
 import { pageLocation } from "../navigation";
 import { readLocal, removeLocal, writeLocal } from "../storage";
 import { dataStore } from "../store/dataStore";
@@ -28,6 +29,8 @@ export const nextKey = "next";
 export const resendCooldownKey = "resend_verification_cooldown";
 export const resendCooldownSeconds = 60;
 const panelLastSessionKey = "floating-panel-last-session";
+/** `sessionEndReason` of a session ended because developer mode pointed the window at another service. */
+export const apiBaseChangedReason = "api-base-changed";
 
 // --- clean-up of other page-wide stores when a session ends --------------------------------------
 
@@ -245,6 +248,17 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         setState((s) => ({ ...s, ...signedOutState }));
       });
   }, [signIn, replaceUser]);
+
+  // A new API base means another service: this window's session (whose keys are already cleared) ends here.
+  useEffect(
+    () =>
+      onApiBaseChange(() => {
+        clearSessionCaches();
+        answerCache.clearAll();
+        setState((s) => (s.isAuthenticated ? { ...s, ...signedOutState, sessionEndReason: apiBaseChangedReason } : s));
+      }),
+    [],
+  );
 
   useEffect(() => {
     const onExpired = () => {

@@ -105,6 +105,31 @@ describe("day entries", () => {
     expect(day).toHaveBeenCalledTimes(1);
   });
 
+  it("a request pending when the day is invalidated is detached: the next read asks again, the old answer is not cached", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2025, 4, 10, 9, 0, 0));
+    const answers: ((e: TimeEntry[]) => void)[] = [];
+    const day = vi
+      .spyOn(apiClient, "getTimeEntriesByDate")
+      .mockImplementation(() => new Promise<TimeEntry[]>((r) => answers.push(r)));
+    const before = store.fetchTimeEntriesStamped("2025-05-10");
+    vi.setSystemTime(new Date(2025, 4, 10, 9, 0, 1));
+    store.invalidateDateCache(); // a realtime message arrived meanwhile
+    vi.setSystemTime(new Date(2025, 4, 10, 9, 0, 2));
+    const after = store.fetchTimeEntriesStamped("2025-05-10");
+    expect(day).toHaveBeenCalledTimes(2);
+
+    const fresh = [entry(2, new Date(2025, 4, 10, 8), new Date(2025, 4, 10, 9))];
+    answers[1](fresh);
+    expect(await after).toEqual({ entries: fresh, requestedAt: new Date(2025, 4, 10, 9, 0, 2).getTime() });
+    answers[0]([entry(1, new Date(2025, 4, 10, 7), new Date(2025, 4, 10, 8)), ...fresh]);
+    // the old answer still reaches its caller, stamped with its own (earlier) request time …
+    expect((await before).requestedAt).toBe(new Date(2025, 4, 10, 9, 0, 0).getTime());
+    // … but does not overwrite the newer list
+    expect(store.getState().timeEntriesByDate["2025-05-10"]).toBe(fresh);
+    expect(store.getState().isLoadingTimeEntries["2025-05-10"]).toBe(false);
+  });
+
   it("moves an entry that crossed midnight into the next cached day", async () => {
     const moved = entry(7, new Date(2025, 4, 10, 23, 30), new Date(2025, 4, 11, 0, 10));
     const other = entry(8, new Date(2025, 4, 10, 8), new Date(2025, 4, 10, 9));

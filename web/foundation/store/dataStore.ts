@@ -164,10 +164,16 @@ function splitSeconds(total: number) {
 
 type Listener = () => void;
 
+export interface StampedEntries {
+  entries: TimeEntry[];
+  /** When the list's request was sent; null when none could be sent. */
+  requestedAt: number | null;
+}
+
 export class DataStore {
   private state: DataState = initialState();
   private readonly listeners = new Set<Listener>();
-  private readonly pendingDays = new Map<string, Promise<TimeEntry[]>>();
+  private readonly pendingDays = new Map<string, Promise<StampedEntries>>();
   /** Bumped by `clearCache`, so answers that belong to a previous session are not stored. */
   private generation = 0;
 
@@ -304,35 +310,49 @@ export class DataStore {
 
   // --- day entries --------------------------------------------------------------------------------
 
-  fetchTimeEntriesByDate = (date: string, force = false): Promise<TimeEntry[]> => {
+  fetchTimeEntriesByDate = (date: string, force = false): Promise<TimeEntry[]> =>
+    this.fetchTimeEntriesStamped(date, force).then((answer) => answer.entries);
+
+  /**
+   * A day's entries with the moment their request was sent (the cached list's fetch time), or null
+   * when the store could not ask (no session). A request still pending when the day was invalidated is
+   * detached: it answers its own callers but no longer fills the cache, and later readers start anew.
+   */
+  fetchTimeEntriesStamped = (date: string, force = false): Promise<StampedEntries> => {
     const s = this.state;
     const cached = s.timeEntriesByDate[date];
-    if (!hasToken()) return Promise.resolve(cached ?? []);
+    const at = s.timeEntriesFetchedAt[date];
+    if (!hasToken()) return Promise.resolve({ entries: cached ?? [], requestedAt: cached ? (at ?? null) : null });
     const pending = this.pendingDays.get(date);
     if (pending) return pending;
-    const at = s.timeEntriesFetchedAt[date];
-    if (!force && cached && at !== undefined && Date.now() - at < freshnessMs) return Promise.resolve(cached);
+    if (!force && cached && at !== undefined && Date.now() - at < freshnessMs) {
+      return Promise.resolve({ entries: cached, requestedAt: at });
+    }
 
     const generation = this.generation;
     const startedAt = Date.now();
     this.set((st) => ({ isLoadingTimeEntries: { ...st.isLoadingTimeEntries, [date]: true } }));
-    let request!: Promise<TimeEntry[]>;
+    let request!: Promise<StampedEntries>;
+    const settle = (patch: (st: DataState) => Partial<DataState>) => {
+      if (generation !== this.generation) return;
+      if (this.pendingDays.get(date) === request) {
+        this.set(patch);
+      } else if (!this.pendingDays.has(date)) {
+        this.set((st) => ({ isLoadingTimeEntries: { ...st.isLoadingTimeEntries, [date]: false } }));
+      }
+    };
     request = (async () => {
       try {
         const entries = await apiClient.getTimeEntriesByDate(date);
-        if (generation === this.generation) {
-          this.set((st) => ({
-            timeEntriesByDate: { ...st.timeEntriesByDate, [date]: entries },
-            timeEntriesFetchedAt: { ...st.timeEntriesFetchedAt, [date]: startedAt },
-            isLoadingTimeEntries: { ...st.isLoadingTimeEntries, [date]: false },
-          }));
-        }
-        return entries;
+        settle((st) => ({
+          timeEntriesByDate: { ...st.timeEntriesByDate, [date]: entries },
+          timeEntriesFetchedAt: { ...st.timeEntriesFetchedAt, [date]: startedAt },
+          isLoadingTimeEntries: { ...st.isLoadingTimeEntries, [date]: false },
+        }));
+        return { entries, requestedAt: startedAt };
       } catch (error) {
-        if (generation === this.generation) {
-          this.set((st) => ({ isLoadingTimeEntries: { ...st.isLoadingTimeEntries, [date]: false } }));
-        }
-        if (isSessionExpiredError(error)) return [];
+        settle((st) => ({ isLoadingTimeEntries: { ...st.isLoadingTimeEntries, [date]: false } }));
+        if (isSessionExpiredError(error)) return { entries: [], requestedAt: null };
         throw error;
       } finally {
         if (this.pendingDays.get(date) === request) this.pendingDays.delete(date);
@@ -341,6 +361,11 @@ export class DataStore {
     this.pendingDays.set(date, request);
     return request;
   };
+
+  /** Requests of day entries under way no longer fill the cache; the next reader asks again. */
+  private detachPendingDays(): void {
+    this.pendingDays.clear();
+  }
 
   // --- statistics ---------------------------------------------------------------------------------
 
@@ -413,6 +438,7 @@ export class DataStore {
 
   deleteActivity = async (id: number, mode: DeleteActivityMode = "check"): Promise<void> => {
     await apiClient.deleteActivity(id, mode);
+    this.detachPendingDays();
     this.set((st) => {
       const gone = descendantIds(st.activities, id);
       return { activities: st.activities.filter((a) => !gone.has(a.id)), ...everyDatedCleared() };
@@ -487,14 +513,17 @@ export class DataStore {
 
   refreshAll = async (): Promise<void> => {
     await Promise.all([this.fetchActivities(true), this.fetchAreas(true), this.fetchTilePositions(true)]);
+    this.detachPendingDays();
     this.set(everyDatedCleared());
   };
 
   invalidateCache = (): void => {
+    this.detachPendingDays();
     this.set({ activitiesFetchedAt: null, areasFetchedAt: null, ...everyDatedCleared() });
   };
 
   invalidateDateCache = (): void => {
+    this.detachPendingDays();
     this.set({ dateDataFetchedAt: {}, timeEntriesFetchedAt: {}, statisticsFetchedAt: {} });
   };
 
@@ -503,6 +532,8 @@ export class DataStore {
     if (entries.length === 0) return;
     const ids = new Set(entries.map((e) => e.id));
     const now = Date.now();
+    // a day asked for before these changes would bring the old times back
+    this.detachPendingDays();
     this.set((st) => {
       const days: DayMap<TimeEntry[]> = {};
       const times: DayMap<number> = {};
@@ -773,10 +804,10 @@ export function useAreas() {
 
   const updateArea = useCallback(
     (id: number, changes: CategoryPayload) =>
+      // The category form closes before the answer, so a refusal always shows here, field errors too.
       told(showToast, () => dataStore.updateArea(id, changes), {
         success: "Area updated",
         failure: "Failed to update area",
-        quiet: formShowsIt,
       }),
     [showToast],
   );

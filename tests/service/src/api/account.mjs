@@ -16,6 +16,7 @@ const RANGES = {
   pomodoro_extra_break_minutes: [1, 60],
 };
 const SOUND_KEYS = ['pomodoro_sound_focus_end', 'pomodoro_sound_break_end', 'pomodoro_sound_extra_time'];
+const SOUND_IDS = ['beep', 'achievement', 'cheerful', 'chime', 'gentle-alarm', 'relax', 'soft-bells', 'sorted', 'successful', 'tiny-bell'];
 
 function checkEmail(email, errors) {
   if (email === undefined || email === null || email === '') errors.email = REQUIRED;
@@ -116,7 +117,7 @@ export function accountRoutes({ store, emit, config }) {
           if (!Number.isInteger(value) || value < lo || value > hi) errors[key] = `Ensure this value is an integer between ${lo} and ${hi}.`;
           else apply[key] = value;
         } else if (SOUND_KEYS.includes(key)) {
-          if (typeof value !== 'string' || !value.trim() || value.length > 64) errors[key] = 'Choose a sound.';
+          if (!SOUND_IDS.includes(value)) errors[key] = `"${value}" is not a valid choice.`;
           else apply[key] = value;
         } else if (typeof value !== 'boolean') errors[key] = 'Must be a valid boolean.';
         else apply[key] = value;

@@ -179,8 +179,14 @@ export function catalogRoutes({ store, emit }) {
       structureChanged(user, 'categories');
       return serializeCategory(c);
     }],
-    ['DELETE', 'categories/:id/', ({ user, params }) => {
+    // A category that activities still carry is refused unless the caller forces it.
+    ['DELETE', 'categories/:id/', ({ user, params, query }) => {
       const c = store.ownCategory(user, params.id);
+      const carriers = store.activitiesOf(user).filter((a) => a.assignments.some((x) => x.category_id === c.id));
+      if (carriers.length && query.get('force') !== 'true') {
+        const n = carriers.length;
+        throw fail(409, { detail: `${c.name} is still used by ${n} ${n === 1 ? 'activity' : 'activities'}. Take it off them first.`, activity_count: n });
+      }
       store.db.categories.delete(c.id);
       for (const a of store.db.activities.values()) if (a.user_id === user.id) a.assignments = a.assignments.filter((x) => x.category_id !== c.id);
       store.renumber(store.categoriesOf(user));

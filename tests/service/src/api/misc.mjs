@@ -14,7 +14,8 @@ const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 export function miscRoutes({ store, emit, config, apiOrigin }) {
   const serializeToken = (t) => ({ id: t.id, name: t.name, hint: t.hint, scopes: [...t.scopes], last_used_at: t.last_used_at, revoked_at: t.revoked_at });
-  const liveTokens = (user) => [...store.db.accessTokens.values()].filter((t) => t.user_id === user.id && !t.revoked_at);
+  const tokensOf = (user) => [...store.db.accessTokens.values()].filter((t) => t.user_id === user.id).sort((a, b) => b.id - a.id);
+  const liveTokens = (user) => tokensOf(user).filter((t) => !t.revoked_at);
   const threadsOf = (user) => [...store.db.supportThreads.values()].filter((t) => t.user_id === user.id);
   const unreadOf = (user) => threadsOf(user).reduce((n, t) => n + t.messages.filter((m) => m.direction === 'out' && m.unread).length, 0);
   const serializeThread = (t) => ({
@@ -28,7 +29,8 @@ export function miscRoutes({ store, emit, config, apiOrigin }) {
     ['GET', 'version-policy/', () => structuredClone(config.versionPolicy), { anonymous: true, ungated: true }],
     ['GET', 'desktop-version/', () => structuredClone(config.desktopVersion), { anonymous: true, ungated: true }],
 
-    ['GET', 'tokens/', ({ user }) => ({ tokens: liveTokens(user).map(serializeToken), scopes: SCOPES })],
+    // Revoked tokens stay listed (with their revocation time), newest first.
+    ['GET', 'tokens/', ({ user }) => ({ tokens: tokensOf(user).map(serializeToken), scopes: SCOPES })],
     ['POST', 'tokens/', ({ user, body, now }) => {
       const errors = {};
       const name = typeof body?.name === 'string' ? body.name.trim() : '';

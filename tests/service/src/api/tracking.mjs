@@ -288,6 +288,7 @@ export function trackingRoutes({ store, emit }) {
       return answer;
     }],
 
+    // One boundary of an entry; the entry that touches it moves with it (a shared boundary).
     ['POST', 'time-tracking/adjust-boundary/', ({ user, body }) => {
       const errors = {};
       if (!isInt(body?.entry_id)) errors.entry_id = REQUIRED;
@@ -298,17 +299,22 @@ export function trackingRoutes({ store, emit }) {
       const e = store.ownEntry(user, body.entry_id);
       const others = store.entriesOf(user).filter((o) => o.id !== e.id);
       let partner;
+      let start = e.start;
+      let end = e.end;
       if (body.boundary === 'end') {
         if (e.end == null) throw badRequest({ boundary: ['A running entry has no end to move.'] });
         partner = others.find((o) => o.start === e.end);
-        if (t - e.start < MIN_ENTRY_MS) throw badRequest({ new_time: ['The entry would be shorter than one second.'] });
-        e.end = t;
-        if (partner) partner.start = t;
+        end = t;
       } else {
         partner = others.find((o) => o.end === e.start);
-        if ((e.end ?? store.now()) - t < MIN_ENTRY_MS) throw badRequest({ new_time: ['The entry would be shorter than one second.'] });
-        e.start = t;
-        if (partner) partner.end = t;
+        start = t;
+      }
+      if ((end ?? store.now()) - start < MIN_ENTRY_MS) throw badRequest({ new_time: ['The entry would be shorter than one second.'] });
+      checkOverlap(user, start, end, [e.id, ...(partner ? [partner.id] : [])]);
+      Object.assign(e, { start, end });
+      if (partner) {
+        if (body.boundary === 'end') partner.start = t;
+        else partner.end = t;
       }
       store.touch(e);
       const removed = [];
@@ -335,6 +341,8 @@ export function trackingRoutes({ store, emit }) {
       }
       throwIfErrors(errors);
       const moved = edges.map((x) => [store.ownEntry(user, x.entry_id), x.edge]);
+      const moments = new Set(moved.map(([e, edge]) => (edge === 'start' ? e.start : e.end)));
+      if (moments.size !== 1) throw badRequest({ edges: ['The edges do not meet at one moment.'] });
       for (const [e, edge] of moved) {
         const start = edge === 'start' ? at : e.start;
         const end = edge === 'end' ? at : e.end;

@@ -1,0 +1,6 @@
+"use client";
+import { ApiSettingsPage } from "@/catalog/settings";
+
+export default function Page() {
+  return <ApiSettingsPage />;
+}

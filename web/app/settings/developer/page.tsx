@@ -1,0 +1,6 @@
+"use client";
+import { DeveloperSettingsPage } from "@/catalog/settings";
+
+export default function Page() {
+  return <DeveloperSettingsPage />;
+}

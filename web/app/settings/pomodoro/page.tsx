@@ -1,0 +1,6 @@
+"use client";
+import { PomodoroSettingsPage } from "@/catalog/settings";
+
+export default function Page() {
+  return <PomodoroSettingsPage />;
+}
