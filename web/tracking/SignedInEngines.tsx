@@ -25,6 +25,7 @@ function restingTracking(isLoading: boolean): TimeTrackingValue {
     stopTracking: notSignedIn,
     switchTracking: notSignedIn,
     deleteTimeEntry: notSignedIn,
+    saveEntryDetails: notSignedIn,
     refreshCurrentTracking: () => Promise.resolve(),
     clearError: nothing,
     refreshNotification: nothing,
