@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # IPC round trips: the shell's bridge (quenlo-ipc-probe running bench.js) side
-# by side with the bare script message it rides on (bench_ipc_bare).
+# by side with the bare script message it rides on (bench_ipc_bare, whose
+# handler reads the message's text as any handler must), in alternating
+# rounds (QUENLO_BENCH_ROUNDS, default 5), medians over the rounds.
 # Usage: bench/ipc.sh BUILD_DIR   (builds what it needs; runs under Xvfb)
 set -euo pipefail
 build=${1:?usage: bench/ipc.sh BUILD_DIR}
@@ -15,19 +17,33 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
 mkdir -p "$work/out" "$HOME"
 
-bare=$("$build/bench/bench_ipc_bare" "$src/tests/acceptance/ipc/site/bench.js" 2>/dev/null)
-
+rounds=${QUENLO_BENCH_ROUNDS:-5}
 node "$src/tests/acceptance/ipc/server.mjs" 47831 bench "$work/out" >"$work/server.log" 2>&1 &
 for _ in $(seq 1 50); do grep -q listening "$work/server.log" && break; sleep 0.1; done
-"$build/tests/quenlo-ipc-probe" >"$work/probe.log" 2>&1 &
-for _ in $(seq 1 1200); do [ -f "$work/out/bench.json" ] && break; sleep 0.1; done
-[ -f "$work/out/bench.json" ] || { echo "no figures from the shell"; tail "$work/probe.log"; exit 1; }
-shell=$(cat "$work/out/bench.json")
+
+# Rounds alternate the bare handler and the shell, each a fresh process.
+bare=() shell=()
+for round in $(seq 1 "$rounds"); do
+  bare+=("$("$build/bench/bench_ipc_bare" "$src/tests/acceptance/ipc/site/bench.js" 2>/dev/null)")
+  rm -f "$work/out/bench.json"
+  "$build/tests/quenlo-ipc-probe" >"$work/probe.log" 2>&1 &
+  probe=$!
+  for _ in $(seq 1 1200); do [ -f "$work/out/bench.json" ] && break; sleep 0.1; done
+  [ -f "$work/out/bench.json" ] || { echo "no figures from the shell"; tail "$work/probe.log"; exit 1; }
+  shell+=("$(cat "$work/out/bench.json")")
+  kill "$probe" 2>/dev/null || true
+  wait "$probe" 2>/dev/null || true
+done
 
 node -e '
-const bare = JSON.parse(process.argv[1]), shell = JSON.parse(process.argv[2]);
-const row = (name, key) => console.log(`${name.padEnd(22)} ${shell[key].toFixed(3).padStart(8)} ms  ${bare[key].toFixed(3).padStart(8)} ms  ${(shell[key] / bare[key]).toFixed(2)}x`);
-console.log("median per call         shell       bare       ratio");
+const half = process.argv.length - 1 >> 1;
+const bare = process.argv.slice(1, 1 + half).map(JSON.parse), shell = process.argv.slice(1 + half).map(JSON.parse);
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const n = s.length; return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2; };
+const row = (name, key) => {
+  const b = median(bare.map((r) => r[key])), s = median(shell.map((r) => r[key]));
+  console.log(`${name.padEnd(22)} ${s.toFixed(3).padStart(8)} ms  ${b.toFixed(3).padStart(8)} ms  ${(s / b).toFixed(2)}x`);
+};
+console.log(`median of ${bare.length} rounds     shell       bare       ratio`);
 row("small command", "small_ms");
 row("1 MiB argument", "mib_ms");
-' "$bare" "$shell"
+' "${bare[@]}" "${shell[@]}"

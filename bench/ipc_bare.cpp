@@ -1,5 +1,6 @@
 // The bare WebKit mechanism under the shell's IPC: a script message handler
-// with reply that answers at once, driven by the same measuring page as the
+// with reply that reads the message's text (as any handler must) and answers
+// at once, driven by the same measuring page as the
 // shell's round-trip benchmark (tests/acceptance/ipc/site/bench.js). Prints
 // the page's figures as JSON and exits.
 // Usage: bench_ipc_bare PATH/TO/bench.js
@@ -7,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +26,11 @@ function post(path, value) { return window.webkit.messageHandlers.done.postMessa
 )JS";
 
 gboolean on_bare(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
+  // Read the message as any handler must (its text out of the script value), then answer.
+  char* text = jsc_value_to_string(message);
+  volatile size_t length = std::strlen(text);
+  (void)length;
+  g_free(text);
   JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), "[true,null]");
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);

@@ -1,87 +1,107 @@
-// Track page figures in headless Chromium against the service double: the time from a tap on a tile
-// to the first frame painted with the tile running (median of 25 taps), and the time from the start
-// of navigation until every tile of the grid is drawn (median of 5 loads), with 50 and 500 activities.
-// Usage: QUENLO_BUILD_DIR=<build with quenlo-serve> node bench/track.mjs
-import { SEED_USER, signIn, startRig, waitForPath } from '../tests/e2e/harness.mjs';
+// Track page figures against the service double, in the engine users run (WebKitGTK: the real shell
+// under Xvfb, driven through the test build's channel with real X clicks) beside headless Chromium:
+// the time from a press on a tile to the first frame painted with the tile running (median of TAPS
+// taps), and the time from the start of navigation until the tiles in view are drawn (median of
+// LOADS loads), with 50 and 500 activities.
+// Usage: cmake --build build --target quenlo-serve quenlo-test-shell, then
+//   unshare -n bash -c 'ip link set lo up && node bench/track.mjs'   (TAPS=25 LOADS=5 by default)
+import { signIn, startRig, waitForPath } from '../tests/e2e/harness.mjs';
+import { startShellRig } from '../tests/shell-rig/rig.mjs';
+import { addActivities, installTapProbe, median } from './lib.mjs';
 
-const TAPS = 25;
-const LOADS = 5;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const TAPS = Number(process.env.TAPS ?? 25);
+const LOADS = Number(process.env.LOADS ?? 5);
+const COUNTS = [50, 500];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function addActivities(rig, total) {
-  const { tokens } = await rig.double.control('POST', 'tokens/issue', { email: SEED_USER.email });
-  const state = await rig.double.control('GET', 'state');
-  const have = state.activities.filter((a) => a.user_id === 1 && a.trackable && !a.deleted).length;
-  for (let i = have; i < total; i++) {
-    const response = await fetch('http://127.0.0.1:8000/api/activities/', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${tokens.access}` },
-      body: JSON.stringify({ name: `Activity ${i + 1}`, trackable: true }),
-    });
-    if (!response.ok) throw new Error(`creating activity ${i + 1}: ${response.status}`);
-  }
-}
+// In the page: how many tiles are drawn, once nothing moves any more.
+const drawnTiles = () => document.querySelectorAll('[data-activity-id]').length;
+// Tiles that do not run, up to twelve: taps switch between them, so each starts one.
+const idleTiles = () =>
+  [...document.querySelectorAll('[data-activity-id][data-running="false"]')].slice(0, 12).map((el) => el.dataset.activityId);
 
-// In the page: note the time of each tap and of the frame after the tapped tile shows as running.
-function installProbe() {
-  window.__qnTaps = [];
-  let pending = null;
-  document.addEventListener('pointerdown', (event) => {
-    const tile = event.target.closest?.('[data-activity-id]');
-    if (tile) pending = { id: tile.dataset.activityId, at: performance.now() };
-  }, true);
-  new MutationObserver((records) => {
-    if (!pending) return;
-    for (const r of records) {
-      if (r.attributeName === 'data-running' && r.target.dataset.activityId === pending.id && r.target.dataset.running === 'true') {
-        const tap = pending;
-        pending = null;
-        requestAnimationFrame(() => window.__qnTaps.push(performance.now() - tap.at));
-        return;
-      }
-    }
-  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-running'] });
-}
-
-async function measure(rig, count) {
-  await rig.double.control('POST', 'reset', {});
-  await addActivities(rig, count);
-  const tab = await rig.page();
-  const { page } = tab;
-  await page.setViewportSize({ width: 1400, height: 900 });
-  await tab.context.addInitScript(installProbe);
-  await signIn(page);
-  await waitForPath(page, '/track');
-  const tiles = page.locator('[data-activity-id]');
-  await page.waitForFunction((n) => document.querySelectorAll('[data-activity-id]').length >= n, count - 1, { timeout: 60_000 });
-  const n = await tiles.count();
-
+/** One engine's figures, given how it reloads, reads, waits and clicks. */
+async function measure(engine, count) {
+  await engine.open(count);
+  await sleep(1000);
+  const inView = await engine.evaluate(drawnTiles);
   const loads = [];
   for (let i = 0; i < LOADS; i++) {
-    await page.reload();
-    await page.waitForFunction((want) => document.querySelectorAll('[data-activity-id]').length >= want, n, { timeout: 60_000 });
-    loads.push(await page.evaluate(() => performance.now()));
+    const before = await engine.evaluate(() => performance.timeOrigin);
+    await engine.reload();
+    await engine.waitFor(([n, old]) => performance.timeOrigin !== old && document.querySelectorAll('[data-activity-id]').length >= n, [inView, before]);
+    loads.push(await engine.evaluate(() => performance.now()));
   }
-
-  await page.waitForFunction(() => Array.isArray(window.__qnTaps));
+  await sleep(500);
+  await engine.evaluate(installTapProbe);
+  const ids = await engine.evaluate(idleTiles);
   for (let i = 0; i < TAPS; i++) {
-    // Switch between visible tiles, so every tap starts one and stops (switches away from) another.
-    const target = tiles.nth(i % Math.min(n, 12));
-    await target.click();
-    await page.waitForFunction((k) => window.__qnTaps.length > k, i, { timeout: 10_000 });
-    await page.waitForTimeout(450);
+    await engine.click(`[data-activity-id="${ids[i % ids.length]}"]`);
+    await engine.waitFor((k) => window.__qnTaps.length > k, i);
+    await sleep(450); // past the tap rule's repeat window
   }
-  const taps = await page.evaluate(() => window.__qnTaps);
-  await tab.context.close();
-  return { activities: n, tapToPaintMs: median(taps), gridDrawnMs: median(loads) };
+  const taps = await engine.evaluate(() => window.__qnTaps);
+  return { inView, tapToPaintMs: median(taps), gridDrawnMs: median(loads) };
 }
 
-const rig = await startRig();
-try {
-  for (const count of [50, 500]) {
-    const r = await measure(rig, count);
-    console.log(`${r.activities} activities: tap to paint ${r.tapToPaintMs.toFixed(1)} ms (median of ${TAPS}), grid drawn ${r.gridDrawnMs.toFixed(0)} ms after navigation start (median of ${LOADS})`);
+async function chromium(count, rig) {
+  let tab;
+  return {
+    async open(n) {
+      await rig.double.control('POST', 'reset', {});
+      await addActivities(rig.double, n);
+      tab = await rig.page();
+      await tab.page.setViewportSize({ width: 1200, height: 800 });
+      await signIn(tab.page);
+      await waitForPath(tab.page, '/track');
+      await tab.page.waitForFunction(() => document.querySelectorAll('[data-activity-id]').length > 0, null, { timeout: 60_000 });
+    },
+    reload: () => tab.page.reload(),
+    evaluate: (fn, arg) => tab.page.evaluate(fn, arg),
+    waitFor: (fn, arg) => tab.page.waitForFunction(fn, arg, { timeout: 60_000 }),
+    click: (selector) => tab.page.locator(selector).click(),
+    close: () => tab.context.close(),
+  };
+}
+
+async function webkit(count, rig) {
+  return {
+    async open(n) {
+      await rig.wipe();
+      await rig.double.control('POST', 'reset', {});
+      await addActivities(rig.double, n);
+      await rig.start();
+      await rig.waitFor(() => document.querySelector('#email'), 'the sign-in form', 30_000);
+      await rig.signIn();
+      await rig.waitFor(() => document.querySelectorAll('[data-activity-id]').length > 0, 'the tiles', 60_000);
+    },
+    reload: () => rig.evaluate(() => void location.reload()).catch(() => {}),
+    evaluate: (fn, arg) => rig.evaluate(fn, arg),
+    waitFor: (fn, arg) => rig.waitFor(fn, 'the page', 60_000, arg),
+    click: (selector) => rig.click(selector),
+    close: () => rig.kill(),
+  };
+}
+
+const results = [];
+for (const [name, startEngine, make] of [
+  ['WebKitGTK (the shell)', () => startShellRig(), webkit],
+  ['Chromium', () => startRig(), chromium],
+]) {
+  const rig = await startEngine();
+  try {
+    for (const count of COUNTS) {
+      const engine = await make(count, rig);
+      results.push({ name, count, ...(await measure(engine, count)) });
+      await engine.close();
+    }
+  } finally {
+    await rig.close();
   }
-} finally {
-  await rig.close();
+}
+for (const r of results) {
+  console.log(
+    `${r.name.padEnd(22)} ${String(r.count).padStart(3)} activities: tap to paint ${r.tapToPaintMs.toFixed(1)} ms (median of ${TAPS}), ` +
+      `${r.inView} tiles in view drawn ${r.gridDrawnMs.toFixed(0)} ms after navigation start (median of ${LOADS})`,
+  );
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web export and the shell into build/ (QUENLO_BUILD_DIR).
-# QUENLO_PROFILE=local (default: API base on the service double) or release.
+# QUENLO_PROFILE=local (default: API base on the service double), test (local with fake sign-in
+# providers, for scripts/test.sh) or release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${QUENLO_BUILD_DIR:-build}

@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake ninja-build pkg-config g++ libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-  libbrotli-dev nlohmann-json3-dev libgtest-dev libx11-dev
-  # run
-  libayatana-appindicator3-1 xdg-utils
+  libbrotli-dev nlohmann-json3-dev libsimdjson-dev libgtest-dev libx11-dev
+  # run (the colour emoji font draws emoji activity icons; a fresh Debian has none)
+  libayatana-appindicator3-1 xdg-utils fonts-noto-color-emoji
   # desktop tests
   xvfb xauth dbus dbus-x11 x11-utils xdotool libgl1-mesa-dri libglib2.0-bin python3 procps jwm
   # browser tests

@@ -4,8 +4,30 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
 build=${QUENLO_BUILD_DIR:-build}
+profile=${QUENLO_PROFILE:-local}
+
+# Rebuild only what changed: the web export when its sources (or the build settings, the profile or
+# the lock file) differ from the last build's, and the shell through the build tool, which relinks
+# only when its inputs changed (an unchanged export leaves the embedded table as it is).
+web_fingerprint() {
+  {
+    echo "$profile"
+    find web -path web/node_modules -prune -o -path web/out -prune -o -path web/.next -prune -o -type f -print0 |
+      sort -z | xargs -0 sha1sum
+    sha1sum context/settings.json
+  } | sha1sum | cut -d' ' -f1
+}
+stamp=$build/web-export.fingerprint
+fingerprint=$(web_fingerprint)
+if [ -d web/out ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ] && [ -f "$build/build.ninja" ]; then
+  echo "Web export and build settings unchanged: no rebuild of the export."
+  cmake --build "$build" --target quenlo
+else
+  QUENLO_BUILD_DIR=$build scripts/build.sh
+  mkdir -p "$build"
+  echo "$fingerprint" >"$stamp"
+fi
 
 double=
 if [ "${QUENLO_PROFILE:-local}" = local ] && [ -f tests/service/start.mjs ]; then

@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${QUENLO_BUILD_DIR:-build}
 logs=$build/test-logs
+# The test profile: the local build settings with fake sign-in providers on loopback, which the
+# browser and shell suites drive.
+export QUENLO_PROFILE=${QUENLO_PROFILE:-test}
 
 scripts/deps.sh || exit 1
 QUENLO_BUILD_DIR=$build scripts/build.sh || exit 1

@@ -10,8 +10,13 @@ const settings = loadBuildSettings(process.cwd());
 // Dated and named after the source, not the clock: two builds of one commit are byte for byte alike.
 const stamp = loadBuildStamp(process.cwd());
 
+// Pages named "page.fixture.tsx" only host shared components for the browser suites until the views
+// that use them exist; a release build leaves them out.
+const fixturePages = settings.profile !== "release";
+
 const nextConfig: NextConfig = {
   output: "export",
+  pageExtensions: ["tsx", "ts", "jsx", "js", ...(fixturePages ? ["fixture.tsx"] : [])],
   trailingSlash: false,
   images: { unoptimized: true },
   reactStrictMode: true,

@@ -24,6 +24,7 @@
 #include "build_settings.h"
 #include "context/permissions.h"
 #include "platform/web_context.h"
+#include "util/json_parse.h"
 
 namespace platform {
 namespace {
@@ -241,8 +242,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     call.local = entry && uri && is_app_uri(uri) && !ipc->secret.empty() && parts.secret == ipc->secret;
     if (entry) call.window_label = call.webview_label = entry->label;
     if (call.local) {
-      call.args = parts.args.empty() ? nlohmann::json(nullptr)
-                                     : nlohmann::json::parse(parts.args.begin(), parts.args.end(), nullptr, false);
+      call.args = parts.args.empty() ? nlohmann::json(nullptr) : util::parse_json(parts.args);
       if (call.args.is_discarded()) {
         respond(Outcome::failure("invalid args for command `" + call.command + "`: the arguments are not JSON"));
         return TRUE;

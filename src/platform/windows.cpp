@@ -7,6 +7,7 @@
 
 #include "lib/crash_log.h"
 #include "platform/app.h"
+#include "platform/view_setup.h"
 #include "platform/web_context.h"
 
 namespace platform {
@@ -107,6 +108,7 @@ std::optional<std::string> create_window(App& app, const context::WindowDef& def
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }
+  setup_view(app, window, view, def.transparent);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
   app.windows.push_back({def.label, window, view, random_secret()});

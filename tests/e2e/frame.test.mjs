@@ -106,7 +106,9 @@ describe('errors', () => {
   it('a stale chunk reloads the window once; the next one within 10 minutes is left alone', async () => {
     const tab = await rig.page();
     await tab.page.goto('/signin');
-    await tab.page.getByRole('heading', { name: 'Sign In' }).waitFor();
+    // The form is drawn before the page's code runs; the button turns enabled once it runs.
+    const ready = () => tab.page.waitForFunction(() => document.querySelector('button[type="submit"]')?.disabled === false);
+    await ready();
     const logged = [];
     tab.page.on('console', (message) => logged.push(message.text()));
     const staleRejection = () =>
@@ -122,7 +124,7 @@ describe('errors', () => {
     const mark = await tab.page.evaluate(() => sessionStorage.getItem('qn-stale-bundle-reload'));
     assert.ok(Number(mark) > 0, `reload mark stored: ${mark}`);
 
-    await tab.page.getByRole('heading', { name: 'Sign In' }).waitFor();
+    await ready();
     await staleRejection();
     for (let i = 0; i < 100 && !logged.some((t) => t.startsWith('Unhandled promise rejection:')); i++) {
       await new Promise((resolve) => setTimeout(resolve, 20));

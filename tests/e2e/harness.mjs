@@ -6,7 +6,7 @@
 // runs on port 8000. quenlo-serve is found through QUENLO_SERVE or in the build directory
 // (QUENLO_BUILD_DIR, default "build"); Chromium through QUENLO_CHROMIUM or PATH.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, existsSync } from 'node:fs';
+import { accessSync, constants, existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -86,10 +86,26 @@ function stopper(child) {
     });
 }
 
+/**
+ * The ports of the fake sign-in providers, as the test profile of the build settings places them
+ * ("127.0.0.1:8020"): the double serves them beside the API.
+ */
+export function providerPorts() {
+  const settings = JSON.parse(readFileSync(path.join(root, 'context', 'settings.json'), 'utf8'));
+  const test = settings.profiles.test ?? {};
+  const port = (host) => /^127\.0\.0\.1:(\d+)$/.exec(host ?? '')?.[1];
+  return { google: port(test.googleSignInHost), apple: port(test.appleSignInHost) };
+}
+
 export async function startDouble() {
+  const ports = providerPorts();
+  const providers = [
+    ...(ports.google ? ['--google-port', ports.google] : []),
+    ...(ports.apple ? ['--apple-port', ports.apple] : []),
+  ];
   const { child, info } = await startListening(
     process.execPath,
-    ['tests/service/start.mjs', '--port', String(API_PORT), '--control-port', '0'],
+    ['tests/service/start.mjs', '--port', String(API_PORT), '--control-port', '0', ...providers],
     'service double',
   );
   const control = async (method, route, body) => {
@@ -143,6 +159,29 @@ function installFakeBridge() {
   });
 }
 
+/**
+ * The page's online flag and its "online"/"offline" events follow only the test's network emulation
+ * (context.setOffline), not the machine: in a network namespace with nothing but loopback Chromium
+ * reports itself offline, so every page would start offline for its first second although the
+ * service on loopback answers, and emulating offline would change nothing it would announce.
+ */
+async function followEmulatedNetwork(context) {
+  const setOffline = context.setOffline.bind(context);
+  const script = (offline) => `window.__qnEmulatedOffline = ${offline};`;
+  await context.addInitScript(() => {
+    Object.defineProperty(Navigator.prototype, 'onLine', { configurable: true, get: () => window.__qnEmulatedOffline !== true });
+  });
+  context.setOffline = async (offline) => {
+    // Later init scripts run after earlier ones, so the last state set is what new documents see.
+    await context.addInitScript(script(offline));
+    await setOffline(offline);
+    // Announced as a change of the device's network would be (once more where Chromium did: the
+    // pages take the event as a state, not as a count).
+    const announce = `${script(offline)} window.dispatchEvent(new Event(${JSON.stringify(offline ? 'offline' : 'online')}));`;
+    for (const page of context.pages()) await page.evaluate(announce).catch(() => {});
+  };
+}
+
 function watchPolicy() {
   document.addEventListener('securitypolicyviolation', (event) => {
     window.__qnPolicyViolation?.({
@@ -174,14 +213,16 @@ export async function startRig() {
   }
   const contexts = [];
 
-  async function page({ shell = true, colorScheme = 'light' } = {}) {
+  // `bridge`: an init script that installs a bridge of its own in place of the default one.
+  async function page({ shell = true, colorScheme = 'light', bridge = installFakeBridge } = {}) {
     const context = await browser.newContext({ colorScheme, baseURL: serve.origin });
     contexts.push(context);
     const violations = [];
     const errors = [];
     await context.exposeBinding('__qnPolicyViolation', (_source, violation) => violations.push(violation));
     await context.addInitScript(watchPolicy);
-    if (shell) await context.addInitScript(installFakeBridge);
+    await followEmulatedNetwork(context);
+    if (shell) await context.addInitScript(bridge);
     const tab = await context.newPage();
     tab.on('pageerror', (error) => errors.push(error.message));
     return { page: tab, context, violations, errors };
@@ -217,7 +258,22 @@ export async function signIn(page, { email, password } = SEED_USER, next) {
   await page.goto(next ? `/signin?next=${encodeURIComponent(next)}` : '/signin');
   await page.getByLabel('Email').fill(email);
   await page.getByLabel('Password', { exact: true }).fill(password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByRole('button', { name: 'Sign In', exact: true }).click();
+}
+
+/**
+ * Answers the agreements dialog that a user who owes the terms or the marketing answer (Sam of the
+ * seed, any new account) meets after signing in: accepts the terms and declines the e-mail.
+ */
+export async function answerAgreements(page) {
+  const dialog = page.locator('[data-slot="agreements-dialog"]');
+  await dialog.waitFor();
+  const terms = dialog.getByLabel('I have read and accept the Terms of Service.');
+  if (await terms.count()) await terms.check();
+  const no = dialog.getByLabel('No, thank you');
+  if (await no.count()) await no.check();
+  await dialog.getByRole('button', { name: 'Continue' }).click();
+  await dialog.waitFor({ state: 'detached' });
 }
 
 /**

@@ -1,7 +1,7 @@
 // Signing in and up against the service double, return paths, "/" both ways, session restore.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { SEED_USER, signIn, useRig, waitForPath } from './harness.mjs';
+import { SEED_USER, answerAgreements, signIn, useRig, waitForPath } from './harness.mjs';
 
 const rig = useRig();
 
@@ -53,7 +53,7 @@ describe('sign-in', () => {
     const tab = await rig.page();
     await tab.page.goto('/signin');
     await tab.page.getByLabel('Email').fill(' alex@example.com');
-    await tab.page.getByRole('button', { name: 'Sign In' }).click();
+    await tab.page.getByRole('button', { name: 'Sign In', exact: true }).click();
     await tab.page.getByText('Please enter a valid email').waitFor();
     await tab.page.getByText('Password is required').waitFor();
     const { requests } = await rig.double.control('GET', 'requests?path=auth/login/');
@@ -141,6 +141,8 @@ describe('sign-up', () => {
 
     await fill('new@example.com', 'Another-pass1', 'Another-pass1');
     await waitForPath(page, '/track');
+    // A new account owes the terms and the marketing answer before anything else.
+    await answerAgreements(page);
     await page.getByRole('button', { name: 'Sign Out' }).click();
     await waitForPath(page, '/signin');
     await signIn(page, { email: 'new@example.com', password: 'Another-pass1' });

@@ -33,7 +33,7 @@ async function trackPage(profile) {
   return tab;
 }
 
-const tile = (page, name) => page.locator(`[role="button"][title="${name}"]`);
+const tile = (page, name) => page.locator(`[role="button"][aria-label="${name}"]`);
 
 describe('track page', () => {
   it('a tap starts the activity with a ticking clock and the service holds it; a second tap stops it', async () => {
@@ -41,18 +41,18 @@ describe('track page', () => {
     const reading = tile(page, 'Reading');
     const id = await activityId('Reading');
     await reading.click();
-    await page.locator('[title="Reading"][data-running="true"]').waitFor();
+    await page.locator('[aria-label="Reading"][data-running="true"]').waitFor();
     await waitFor(async () => (await runningIds()).includes(id), 'a running entry on the service');
     const time = reading.getByTestId('tile-time');
     const first = await time.textContent();
     await page.waitForFunction(
-      ([text]) => document.querySelector('[title="Reading"] [data-testid="tile-time"]')?.textContent !== text,
+      ([text]) => document.querySelector('[aria-label="Reading"] [data-testid="tile-time"]')?.textContent !== text,
       [first],
       { timeout: 5000 },
     );
     await page.waitForTimeout(450); // past the repeat window of the tap rule
     await reading.click();
-    await page.locator('[title="Reading"][data-running="false"]').waitFor();
+    await page.locator('[aria-label="Reading"][data-running="false"]').waitFor();
     await waitFor(async () => !(await runningIds()).includes(id), 'the entry stopped on the service');
     assert.deepEqual(errors, []);
     assert.deepEqual(violations, []);
@@ -61,12 +61,12 @@ describe('track page', () => {
   it('with parallel tracking on, a tap on a second activity runs it beside the first', async () => {
     const { page } = await trackPage({ parallel_tracking_enabled: true });
     await tile(page, 'Reading').click();
-    await page.locator('[title="Reading"][data-running="true"]').waitFor();
+    await page.locator('[aria-label="Reading"][data-running="true"]').waitFor();
     await tile(page, 'Exercise').click();
-    await page.locator('[title="Exercise"][data-running="true"]').waitFor();
+    await page.locator('[aria-label="Exercise"][data-running="true"]').waitFor();
     const ids = [await activityId('Exercise'), await activityId('Reading')].sort((a, b) => a - b);
     await waitFor(async () => JSON.stringify(await runningIds()) === JSON.stringify(ids), 'two running entries');
-    assert.equal(await page.locator('[title="Reading"][data-running="true"]').count(), 1);
+    assert.equal(await page.locator('[aria-label="Reading"][data-running="true"]').count(), 1);
   });
 
   it('a dragged tile is stored on the service in its new cell and keeps it over a reload', async () => {

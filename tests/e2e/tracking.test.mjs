@@ -248,6 +248,11 @@ describe('realtime channel', () => {
   it('a change made on another connection appears, also after the channel dropped and came back', async () => {
     const { page } = await t.trackPage();
     await waitFor(async () => (await t.channels()).length === 1, 'the realtime channel');
+    // The engine's first read of the running list (as it starts) may come after the channel opened.
+    await waitFor(
+      async () => (await t.control('GET', 'requests?path=time-tracking/running/&method=GET')).requests.some((r) => r.status !== null),
+      "the engine's first read of the running list",
+    );
     // Heard on the channel, not read: the page asks for the running list only after changes of its own.
     const heard = async (change) => {
       const { requests } = await t.control('GET', 'requests');

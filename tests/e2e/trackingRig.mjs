@@ -75,10 +75,10 @@ export function trackingRig(rig) {
   };
 }
 
-export const tile = (page, name) => page.locator(`[role="button"][title="${name}"]`);
+export const tile = (page, name) => page.locator(`[role="button"][aria-label="${name}"]`);
 
 export const shownRunning = (page, name, running = true) =>
-  page.locator(`[role="button"][title="${name}"][data-running="${running}"]`).waitFor();
+  page.locator(`[role="button"][aria-label="${name}"][data-running="${running}"]`).waitFor();
 
 /** The offline segments this device holds (every page of the context shares them). */
 export function deviceSegments(page) {

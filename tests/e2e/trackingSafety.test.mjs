@@ -4,7 +4,7 @@
 // and a tile's figure over a relaunch. Every case asserts on the entries the service stores.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { signIn, useRig, waitFor, waitForPath } from './harness.mjs';
+import { answerAgreements, signIn, useRig, waitFor, waitForPath } from './harness.mjs';
 import { deviceSegments, network, noSegmentsLeft, pause, segmentsHeld, shownRunning, tile, trackingRig } from './trackingRig.mjs';
 
 const rig = useRig();
@@ -163,6 +163,7 @@ describe('a change stays with its user', () => {
     await waitForPath(other, '/signin');
     await signIn(other, SAM);
     await waitForPath(other, '/track');
+    await answerAgreements(other); // Sam still owes the terms
     await waitFor(async () => (await t.syncRequests())[0].status === 200, 'the upload answered', 15_000);
     await pause(1000);
     const sent = (await t.control('GET', `requests?path=time-tracking/stop/&method=POST&since=${stopMark}`)).requests;

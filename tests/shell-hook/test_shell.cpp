@@ -6,8 +6,9 @@
 //        answers {"ok": true, "value": JSON} once its promise settles, or
 //        {"ok": false, "error": TEXT}
 //   GET  /window?label=main
-//        {"xid", "x", "y", "width", "height", "visible", "uri"}: the X window
-//        id of the top-level window and the web view's place on the screen
+//        {"xid", "x", "y", "width", "height", "visible", "uri", "background"}:
+//        the X window id of the top-level window, the web view's place on the
+//        screen and its background colour ("rgb(r,g,b)")
 //   GET  /windows   {"labels": [...]}
 // The channel opens once the window "main" exists, so a second launch, which
 // hands over before any window is created, never opens one.
@@ -124,6 +125,11 @@ void describe_window(SoupServerMessage* msg, GHashTable* query) {
   out["y"] = y;
   out["width"] = gtk_widget_get_allocated_width(view);
   out["height"] = gtk_widget_get_allocated_height(view);
+  GdkRGBA background;
+  webkit_web_view_get_background_color(entry->view, &background);
+  gchar* colour = gdk_rgba_to_string(&background);
+  out["background"] = colour;
+  g_free(colour);
   const gchar* uri = entry->view ? webkit_web_view_get_uri(entry->view) : nullptr;
   out["uri"] = uri ? uri : "";
   answer(msg, 200, out);

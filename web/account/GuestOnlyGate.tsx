@@ -26,14 +26,21 @@ export function GuestOnlyGate({
     router.push(next ? returnTarget(next) : redirectTo);
   }, [isInitializing, isAuthenticated, hasFallback, redirectTo, router]);
 
-  if (isInitializing) {
-    return (
-      <div className="flex min-h-screen flex-col items-center justify-center gap-3">
-        <Spinner className="size-8 text-primary" />
-        <p className="text-sm text-muted-foreground">Loading...</p>
+  // While the session initialises, both the wait and the page are drawn (the page's HTML is the
+  // same for every visitor); the head script's mark of a stored session picks which one shows, so a
+  // signed-out visitor has the form from the first paint, before the page's code runs. The page
+  // keeps its place in the tree when the session has settled.
+  return (
+    <>
+      {isInitializing ? (
+        <div data-slot="guest-wait" className="flex min-h-screen flex-col items-center justify-center gap-3">
+          <Spinner className="size-8 text-primary" />
+          <p className="text-sm text-muted-foreground">Loading...</p>
+        </div>
+      ) : null}
+      <div data-slot="guest-page" data-initializing={isInitializing ? "" : undefined} className="contents">
+        {isAuthenticated && !isInitializing ? (fallback ?? null) : children}
       </div>
-    );
-  }
-  if (isAuthenticated) return <>{fallback ?? null}</>;
-  return <>{children}</>;
+    </>
+  );
 }

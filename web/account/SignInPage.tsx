@@ -9,6 +9,7 @@ import { settings } from "@/foundation/settings";
 import { AccountHeading, AccountPage, EmailRule, ErrorBanner, Field, OtherDoor, SubmitButton, useFieldErrors } from "./AccountCard";
 import { DevServerNotice } from "./DevServerNotice";
 import { GuestOnlyGate } from "./GuestOnlyGate";
+import { ProviderButtons } from "./providers/ProviderButtons";
 import { currentNext, emailProblem, fieldErrorsOf, firstFieldText } from "./validation";
 
 interface SignInErrors {
@@ -53,7 +54,7 @@ export function SignInForm() {
       below={<OtherDoor question="Don't have an account?" label="Sign up" href="/signup" />}
     >
       <AccountHeading title="Sign In" subtitle={`Welcome back to ${settings.siteName}`} />
-      {/* The Google and Apple buttons of the desktop sign-in flows go above this rule. */}
+      <ProviderButtons kind="signin" />
       <EmailRule />
       <ErrorBanner text={anyError ? null : error} />
       <form noValidate onSubmit={submit} className="flex flex-col gap-4">

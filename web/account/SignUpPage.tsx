@@ -8,6 +8,7 @@ import { deviceTimeZone } from "@/foundation/format";
 import { settings } from "@/foundation/settings";
 import { AccountHeading, AccountPage, EmailRule, ErrorBanner, Field, OtherDoor, SubmitButton, useFieldErrors } from "./AccountCard";
 import { GuestOnlyGate } from "./GuestOnlyGate";
+import { ProviderButtons } from "./providers/ProviderButtons";
 import { TurnstileWidget, turnstileConfigured } from "./TurnstileWidget";
 import { currentNext, emailProblem, fieldErrorsOf, firstFieldText } from "./validation";
 
@@ -71,7 +72,7 @@ export function SignUpForm() {
   return (
     <AccountPage below={<OtherDoor question="Already have an account?" label="Sign in" href="/signin" />}>
       <AccountHeading title="Create Account" subtitle={`Join ${settings.siteName} to organize your life`} />
-      {/* The Google and Apple buttons of the desktop sign-in flows go above this rule. */}
+      <ProviderButtons kind="signup" />
       <EmailRule />
       <ErrorBanner text={anyError || verification ? null : error} />
       <form noValidate onSubmit={submit} className="flex flex-col gap-4">

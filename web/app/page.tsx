@@ -1,5 +1,11 @@
 import { RootRedirect } from "@/frame/RootRedirect";
+import { START_SCRIPT } from "@/frame/headScript";
 
 export default function StartPage() {
-  return <RootRedirect />;
+  return (
+    <>
+      <script dangerouslySetInnerHTML={{ __html: START_SCRIPT }} />
+      <RootRedirect />
+    </>
+  );
 }

@@ -97,21 +97,53 @@ describe("small helpers", () => {
 });
 
 describe("openExternalUrl", () => {
-  it("asks the shell; outside it opens a new window; a refusal of the shell opens no window of the program", async () => {
+  // [address, what reaches the shell or the new window (null: refused)]
+  const table: [string, string | null][] = [
+    ["https://example.org/a?b=1#c", "https://example.org/a?b=1#c"],
+    ["HTTP://Example.org", "http://example.org/"],
+    ["mailto:support@quenlo.live", "mailto:support@quenlo.live"],
+    [" https://example.org/padded ", "https://example.org/padded"],
+    ["javascript:alert(1)", null],
+    ["JaVaScRiPt:alert(1)", null],
+    ["file:///etc/passwd", null],
+    ["data:text/html,<b>x</b>", null],
+    ["quenlo://localhost/track", null],
+    ["//example.org/relative", null],
+    ["/track", null],
+    ["not an address", null],
+    ["", null],
+  ];
+
+  it.each(table)("inside the shell, %j goes to open_url as %j", async (address, expected) => {
+    const { openExternalUrl } = await import("./externalUrl");
+    const { installFakeShell } = await import("./shell/fake");
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    const shell = installFakeShell();
+    try {
+      expect(await openExternalUrl(address)).toBe(expected !== null);
+      const sent = shell.calls.filter((c) => c.command === "open_url").map((c) => c.args.url);
+      expect(sent).toEqual(expected === null ? [] : [expected]);
+      expect(open).not.toHaveBeenCalled();
+    } finally {
+      shell.uninstall();
+    }
+  });
+
+  it.each(table)("outside the shell, %j opens a new window with %j", async (address, expected) => {
+    const { openExternalUrl } = await import("./externalUrl");
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    expect(await openExternalUrl(address)).toBe(expected !== null);
+    if (expected === null) expect(open).not.toHaveBeenCalled();
+    else expect(open).toHaveBeenCalledWith(expected, "_blank", "noopener,noreferrer");
+  });
+
+  it("opens nothing in the web view when the shell cannot open the address, and says so in the console", async () => {
     const { openExternalUrl } = await import("./externalUrl");
     const { installFakeShell } = await import("./shell/fake");
     const open = vi.spyOn(window, "open").mockReturnValue(null);
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
-
-    expect(await openExternalUrl("https://example.org/a")).toBe(true);
-    expect(open).toHaveBeenCalledWith("https://example.org/a", "_blank", "noopener,noreferrer");
-
     const shell = installFakeShell();
     try {
-      open.mockClear();
-      expect(await openExternalUrl("https://example.org/b")).toBe(true);
-      expect(shell.calls.find((c) => c.command === "open_url")?.args).toEqual({ url: "https://example.org/b" });
-
       shell.handle("open_url", () => {
         throw "no browser";
       });

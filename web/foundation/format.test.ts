@@ -3,6 +3,7 @@ import {
   checkOpen,
   checkRange,
   compactDuration,
+  currentLocale,
   dateAt,
   defaultRange,
   durationText,
@@ -56,6 +57,13 @@ describe("time zones and week start", () => {
     ["Europe/Paris", "Europe/Paris"],
     [undefined, "UTC"],
   ])("zone %s reads as %s", (resolved, zone) => expect(zoneFromResolved(resolved)).toBe(zone));
+
+  it("under the C locale (WebKitGTK reports the language \"C\") formats in English and starts the week on Monday", () => {
+    vi.spyOn(navigator, "language", "get").mockReturnValue("C");
+    expect(currentLocale()).toBe("en");
+    expect(() => formatLongDate(new Date("2025-03-30T13:05:00Z"))).not.toThrow();
+    expect(firstDayOfWeek()).toBe(1);
+  });
 
   it("takes the first day of the week from the locale, Monday when it gives none", () => {
     expect(firstDayOfWeek("en-US")).toBe(0);

@@ -2,10 +2,26 @@
 // day of the week from the locale (Monday when it gives none). Form helpers read and check typed times.
 import { format as formatDate, isValid } from "date-fns";
 
-/** The web view's language, "en" when none is known (and during prerender). */
+/** The language the web view reports, as it reports it; null when none (and during prerender). */
+function webViewLanguage(): string | null {
+  return typeof navigator !== "undefined" && navigator.language ? navigator.language : null;
+}
+
+function isLanguageTag(tag: string): boolean {
+  try {
+    return Intl.getCanonicalLocales(tag).length > 0;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The web view's language, "en" when none is known (and during prerender) or when what it reports is
+ * no language tag: WebKitGTK reports "C" under the C locale, which every formatter would refuse.
+ */
 export function currentLocale(): string {
-  if (typeof navigator !== "undefined" && navigator.language) return navigator.language;
-  return "en";
+  const language = webViewLanguage();
+  return language !== null && isLanguageTag(language) ? language : "en";
 }
 
 /**
@@ -45,7 +61,8 @@ interface WeekInfo {
 }
 
 /** First day of the week, 0 = Sunday … 6 = Saturday; Monday (1) when the locale gives no week information. */
-export function firstDayOfWeek(locale: string = currentLocale()): number {
+// The web view's own language: one that is no tag (the C locale) gives no week, hence Monday.
+export function firstDayOfWeek(locale: string = webViewLanguage() ?? "en"): number {
   try {
     const loc = new Intl.Locale(locale) as Intl.Locale & {
       getWeekInfo?: () => WeekInfo;

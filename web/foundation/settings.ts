@@ -42,6 +42,8 @@ export interface BuildSettings {
   supportEmail: string;
   siteName: string;
   siteUrl: string;
+  linuxDownloadUrl: string;
+  windowsDownloadUrl: string;
   flagPictureBase: string;
   developerAccessCode: string;
   watchStoreIds: StoreIds;

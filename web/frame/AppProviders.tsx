@@ -16,10 +16,11 @@ import { DesktopSidebar } from "./DesktopSidebar";
 import { DesktopAppShell } from "./DesktopAppShell";
 import { TimezoneMismatchBanner } from "./TimezoneMismatchBanner";
 import { TrackingBand, TrackingBandSpacer } from "./TrackingBandSlots";
-import { TimeTrackingProvider } from "@/tracking";
-import { PomodoroProvider } from "@/tracking/pomodoro";
+import { SignedInEngines } from "@/tracking/SignedInEngines";
 import { CloseToTrayController, StartWithOSKeeper, WindowThemeSync } from "@/tracking/desktop";
 import { FloatingPanelController } from "@/floating-panel";
+import { AgreementsDialog } from "@/foundation/agreements";
+import { UnsupportedVersionBlock, VersionNudge } from "@/foundation/version";
 
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -27,8 +28,8 @@ export function AppProviders({ children }: { children: ReactNode }) {
       <GlobalErrorHandler>
         <PageVisibilityProvider>
           <AuthProvider>
-            <TimeTrackingProvider>
-              <PomodoroProvider>
+            {/* Time tracking, then the pomodoro inside it; they load once a user is signed in. */}
+            <SignedInEngines>
               <ToastProvider>
                 <RateLimitNotice />
                 <ResendVerificationProvider>
@@ -51,13 +52,14 @@ export function AppProviders({ children }: { children: ReactNode }) {
                         <TrackingBand />
                         {/* The pomodoro timer follows the band here. */}
                       </DesktopAppShell>
-                      {/* The agreements dialog, the version nudge and the update block follow the shell here. */}
+                      <AgreementsDialog />
+                      <VersionNudge />
+                      <UnsupportedVersionBlock />
                     </ErrorBoundary>
                   </BackStackProvider>
                 </ResendVerificationProvider>
               </ToastProvider>
-              </PomodoroProvider>
-            </TimeTrackingProvider>
+            </SignedInEngines>
           </AuthProvider>
         </PageVisibilityProvider>
       </GlobalErrorHandler>

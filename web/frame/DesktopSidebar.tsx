@@ -2,9 +2,10 @@
 // The fixed icon column along the left edge: the logo, the five main routes, and the switches.
 import Link from "next/link";
 import { usePathname } from "next/navigation";
-import type { ComponentType, ReactNode } from "react";
+import { memo, useCallback, useState, type ComponentType, type ReactNode } from "react";
 import {
   ChartColumn,
+  Info,
   CloudOff,
   History,
   Hourglass,
@@ -21,10 +22,11 @@ import { cn } from "@/foundation/cn";
 import { useAuth } from "@/foundation/session/auth";
 import { useDisplayedOnline } from "@/foundation/connectivity";
 import { useThemeSwitch } from "@/foundation/theme/ThemeProvider";
-import { useTimeTracking } from "@/tracking";
-import { usePomodoro } from "@/tracking/pomodoro";
+import { usePomodoro, useTimeTracking } from "@/tracking/contexts";
 import { useFloatingPanelSetting } from "@/tracking/desktop";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/foundation/ui/tooltip";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "@/foundation/ui/dialog";
+import { AboutLogo, AboutPanel, useUpdateCheck } from "@/foundation/version";
 import { useShowDesktopShell } from "./DesktopAppShell";
 
 export interface SidebarEntry {
@@ -88,6 +90,33 @@ function SideTip({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
+/** The About button, with a blue dot while an update is out, and the About dialog it opens. */
+function AboutButton() {
+  const { updateAvailable } = useUpdateCheck();
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <SideTip label={updateAvailable ? "Update available" : "About"}>
+        <button type="button" aria-label="About" className={iconButton} onClick={() => setOpen(true)}>
+          <Info className="size-5" />
+          {updateAvailable && <span aria-hidden data-slot="update-dot" className="absolute right-1.5 top-1.5 size-2 rounded-full bg-blue-500" />}
+        </button>
+      </SideTip>
+      <Dialog open={open} onOpenChange={setOpen}>
+        <DialogContent aria-describedby={undefined}>
+          <DialogHeader>
+            <DialogTitle className="flex items-center gap-3">
+              <AboutLogo />
+              Quenlo
+            </DialogTitle>
+          </DialogHeader>
+          <AboutPanel showHeading={false} />
+        </DialogContent>
+      </Dialog>
+    </>
+  );
+}
+
 export function DesktopSidebar() {
   const show = useShowDesktopShell();
   const path = usePathname() ?? "";
@@ -96,8 +125,38 @@ export function DesktopSidebar() {
   const { isDark, toggle } = useThemeSwitch();
   const { currentEntry } = useTimeTracking();
   const pomodoro = usePomodoro();
+  const signOut = useCallback(() => void logout({ navigate: true }), [logout]);
   if (!show) return null;
+  // Drawn again only when what it shows changes, not on every change of the running entry.
+  return (
+    <SidebarNav
+      path={path}
+      online={online}
+      running={currentEntry !== null}
+      pomodoroShown={user?.pomodoro_enabled === true}
+      pomodoroActive={pomodoro.isActive}
+      togglePomodoro={pomodoro.togglePomodoro}
+      isDark={isDark}
+      toggleTheme={toggle}
+      signOut={signOut}
+    />
+  );
+}
 
+interface SidebarNavProps {
+  path: string;
+  online: boolean;
+  running: boolean;
+  pomodoroShown: boolean;
+  pomodoroActive: boolean;
+  togglePomodoro(): void;
+  isDark: boolean;
+  toggleTheme(): void;
+  signOut(): void;
+}
+
+const SidebarNav = memo(function SidebarNav(props: SidebarNavProps) {
+  const { path, online, running, isDark } = props;
   return (
     <TooltipProvider delayDuration={300}>
       <nav
@@ -124,7 +183,7 @@ export function DesktopSidebar() {
                 className={cn(iconButton, active && "bg-primary/15 text-primary", unavailable && "opacity-40")}
               >
                 <Icon className="size-5" strokeWidth={active ? 2.5 : 2} />
-                {entry.route === "/track" && currentEntry && <PulsingDot className="bg-red-500" />}
+                {entry.route === "/track" && running && <PulsingDot className="bg-red-500" />}
                 {unavailable && <CloudOff aria-hidden className="absolute bottom-1 right-1 size-3" />}
               </Link>
             </SideTip>
@@ -132,30 +191,30 @@ export function DesktopSidebar() {
         })}
 
         <FloatingPanelSwitch />
-        {user?.pomodoro_enabled && (
+        {props.pomodoroShown && (
           <SideTip label="Pomodoro">
             <button
               type="button"
               aria-label="Pomodoro"
-              data-active={pomodoro.isActive ? "true" : undefined}
-              className={cn(iconButton, pomodoro.isActive && "bg-orange-500/15 text-orange-500 hover:text-orange-500")}
-              onClick={pomodoro.togglePomodoro}
+              data-active={props.pomodoroActive ? "true" : undefined}
+              className={cn(iconButton, props.pomodoroActive && "bg-orange-500/15 text-orange-500 hover:text-orange-500")}
+              onClick={props.togglePomodoro}
             >
               <Hourglass className="size-5" />
-              {pomodoro.isActive && <PulsingDot className="bg-orange-500" />}
+              {props.pomodoroActive && <PulsingDot className="bg-orange-500" />}
             </button>
           </SideTip>
         )}
 
         <div className="mt-auto flex flex-col items-center gap-1">
           <SideTip label="Theme">
-            <button type="button" aria-label="Toggle theme" className={iconButton} onClick={toggle}>
+            <button type="button" aria-label="Toggle theme" className={iconButton} onClick={props.toggleTheme}>
               {isDark ? <Sun className="size-5" /> : <Moon className="size-5" />}
             </button>
           </SideTip>
-          {/* The About button and its dialog join here with the version checks. */}
+          <AboutButton />
           <SideTip label="Sign Out">
-            <button type="button" aria-label="Sign Out" className={iconButton} onClick={() => void logout({ navigate: true })}>
+            <button type="button" aria-label="Sign Out" className={iconButton} onClick={props.signOut}>
               <LogOut className="size-5" />
             </button>
           </SideTip>
@@ -163,4 +222,4 @@ export function DesktopSidebar() {
       </nav>
     </TooltipProvider>
   );
-}
+});

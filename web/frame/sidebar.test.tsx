@@ -9,6 +9,7 @@ const state = {
   user: { pomodoro_enabled: false } as { pomodoro_enabled?: boolean },
   currentEntry: null as null | { id: number },
   pomodoroActive: false,
+  updateAvailable: false,
 };
 const togglePomodoro = vi.fn();
 
@@ -18,8 +19,15 @@ vi.mock("@/foundation/session/auth", () => ({
 }));
 vi.mock("@/foundation/connectivity", () => ({ useDisplayedOnline: () => state.online }));
 vi.mock("@/foundation/theme/ThemeProvider", () => ({ useThemeSwitch: () => ({ isDark: false, toggle: vi.fn(), mounted: true }) }));
-vi.mock("@/tracking", () => ({ useTimeTracking: () => ({ currentEntry: state.currentEntry }) }));
-vi.mock("@/tracking/pomodoro", () => ({ usePomodoro: () => ({ isActive: state.pomodoroActive, togglePomodoro }) }));
+vi.mock("@/tracking/contexts", () => ({
+  useTimeTracking: () => ({ currentEntry: state.currentEntry }),
+  usePomodoro: () => ({ isActive: state.pomodoroActive, togglePomodoro }),
+}));
+vi.mock("@/foundation/version", () => ({
+  useUpdateCheck: () => ({ updateAvailable: state.updateAvailable }),
+  AboutLogo: () => null,
+  AboutPanel: ({ showHeading }: { showHeading?: boolean }) => <p>About panel{showHeading === false ? " without heading" : ""}</p>,
+}));
 
 const { DesktopSidebar } = await import("./DesktopSidebar");
 
@@ -27,7 +35,14 @@ const link = (label: string) => screen.getByRole("link", { name: label });
 const dotIn = (element: HTMLElement) => element.querySelector('[data-slot="pulsing-dot"]') !== null;
 
 beforeEach(() => {
-  Object.assign(state, { path: "/track", online: true, user: { pomodoro_enabled: false }, currentEntry: null, pomodoroActive: false });
+  Object.assign(state, {
+    path: "/track",
+    online: true,
+    user: { pomodoro_enabled: false },
+    currentEntry: null,
+    pomodoroActive: false,
+    updateAvailable: false,
+  });
   togglePomodoro.mockReset();
 });
 
@@ -81,5 +96,17 @@ describe("desktop sidebar", () => {
     state.pomodoroActive = true;
     view.rerender(<DesktopSidebar />);
     expect(dotIn(screen.getByRole("button", { name: "Pomodoro" }))).toBe(true);
+  });
+
+  it("opens the About dialog from its button, which carries a blue dot while an update is out", async () => {
+    const view = render(<DesktopSidebar />);
+    const about = () => screen.getByRole("button", { name: "About" });
+    expect(about().querySelector('[data-slot="update-dot"]')).toBeNull();
+    state.updateAvailable = true;
+    view.rerender(<DesktopSidebar />);
+    expect(about().querySelector('[data-slot="update-dot"]')).not.toBeNull();
+    fireEvent.click(about());
+    const dialog = await screen.findByRole("dialog", { name: "Quenlo" });
+    expect(dialog.textContent).toContain("About panel without heading");
   });
 });

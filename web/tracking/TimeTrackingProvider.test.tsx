@@ -361,6 +361,35 @@ describe("offline", () => {
     expect(running(h)).toEqual([300]);
   });
 
+  it("details saved on a running entry show at once: online through the service, offline in its segment", async () => {
+    const h = harness({ running: [entry(5, 1, -60)] });
+    await flush();
+    const tags = [{ tag_id: 3, name: "client", color: "#111111" }];
+    await act(async () => {
+      expect(await h.v.saveEntryDetails(h.v.currentEntry!, { note: " call ", noteKept: true, tags, tagsKept: true })).toEqual({ offline: false });
+    });
+    expect(h.api.updateEntry).toHaveBeenCalledWith({
+      entry_id: 5,
+      activity_id: 1,
+      start_time: at(-60),
+      note: "call",
+      note_kept_with_activity: true,
+      tags: [3],
+      tags_kept_with_activity: true,
+    });
+    expect(h.v.currentEntry).toMatchObject({ id: 5, note: "call", tags, note_kept_with_activity: true });
+
+    h.setOnline(false);
+    await act(async () => {
+      expect(await h.v.saveEntryDetails(h.v.currentEntry!, { note: "later", noteKept: false, tags: [], tagsKept: true })).toEqual({ offline: true });
+    });
+    expect(h.api.updateEntry).toHaveBeenCalledTimes(1);
+    expect(h.v.currentEntry).toMatchObject({ id: 5, note: "later", tags: [], tags_kept_with_activity: false });
+    expect([...h.db.segments.values()]).toEqual([
+      expect.objectContaining({ server_id: 5, activity_scoped_id: 1, note: "later", tags: [], tags_kept_with_activity: false }),
+    ]);
+  });
+
   it("a sixth parallel activity offline is refused with the limit's message and rolled back", async () => {
     const h = harness({ parallel: true, online: false, running: [] });
     await flush();

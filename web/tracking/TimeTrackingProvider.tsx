@@ -3,9 +3,7 @@
 // once, goes to the service (or the offline record) through the serial queue, and is rolled back when
 // the service refuses. Answers that arrive out of order are screened by the echo guard and stop holds.
 import {
-  createContext,
   useCallback,
-  useContext,
   useEffect,
   useMemo,
   useRef,
@@ -21,9 +19,10 @@ import { useAuth } from "@/foundation/session/auth";
 import { TokenStore } from "@/foundation/session/tokenStore";
 import { dataStore } from "@/foundation/store/dataStore";
 import { haptics } from "@/foundation/ui/haptics";
+import { TimeTrackingContext, useTimeTracking } from "./contexts";
 import { trackingEngine, type TrackingEngine } from "./engine";
 import { secondsOfToday } from "./liveTime";
-import { mirrorRowToEntry } from "./offlineRecord";
+import { cleanDetails, mirrorRowToEntry, type EntryDetails } from "./offlineRecord";
 import { overPending } from "./pendingOverlay";
 import { useSyncStatusOf } from "./offlineSyncStatus";
 import type { UploadResult } from "./offlineUpload";
@@ -66,6 +65,15 @@ export interface TimeTrackingValue extends TrackingState {
   stopTracking(activityId?: number): Promise<void>;
   switchTracking(activityId: number, fromActivityId?: number): Promise<void>;
   deleteTimeEntry(id: number): Promise<void>;
+  /**
+   * Saves the note, tags and kept flags of a running entry (online, or into its offline segment) and
+   * shows them on the running entry at once, so every view of this window agrees even offline.
+   */
+  saveEntryDetails(
+    entry: Pick<TimeEntry, "id" | "activity_id" | "start_time">,
+    details: EntryDetails,
+    userId?: number | null,
+  ): Promise<{ offline: boolean }>;
   refreshCurrentTracking(): Promise<void>;
   clearError(): void;
   refreshNotification(): void;
@@ -75,13 +83,7 @@ export interface TimeTrackingValue extends TrackingState {
   subscribeToChannel(subscriber: ChannelSubscriber): () => void;
 }
 
-const TimeTrackingContext = createContext<TimeTrackingValue | null>(null);
-
-export function useTimeTracking(): TimeTrackingValue {
-  const value = useContext(TimeTrackingContext);
-  if (!value) throw new Error("useTimeTracking must be used within a TimeTrackingProvider");
-  return value;
-}
+export { useTimeTracking };
 
 /** What the provider needs of the data store. */
 export type TrackingDataStore = Pick<
@@ -401,6 +403,36 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       }
     },
     [api, apply],
+  );
+
+  const saveEntryDetails = useCallback<TimeTrackingValue["saveEntryDetails"]>(
+    async (entry, details, userId) => {
+      const result = await ops.updateDetailsOrRecord(
+        entry.id,
+        entry.activity_id,
+        entry.start_time,
+        details,
+        userId === undefined ? userIdRef.current : userId,
+      );
+      const clean = cleanDetails(details);
+      apply((s) => {
+        const running = s.runningEntries.find((e) => e.id === entry.id);
+        if (!running) return s;
+        return applyEntryChange(
+          s,
+          {
+            ...running,
+            note: clean.note,
+            note_kept_with_activity: clean.noteKept,
+            tags: clean.tags,
+            tags_kept_with_activity: clean.tagsKept,
+          },
+          null,
+        );
+      });
+      return result;
+    },
+    [ops, apply],
   );
 
   const refreshCurrentTracking = useCallback(async () => {
@@ -780,6 +812,7 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       stopTracking,
       switchTracking,
       deleteTimeEntry,
+      saveEntryDetails,
       refreshCurrentTracking,
       clearError,
       refreshNotification: () => undefined,
@@ -787,7 +820,7 @@ export function TimeTrackingCore(props: TimeTrackingCoreProps) {
       onPomodoroMessage,
       subscribeToChannel: (subscriber) => channel.subscribe(subscriber),
     }),
-    [state, startTracking, stopTracking, switchTracking, deleteTimeEntry, refreshCurrentTracking, clearError, channel],
+    [state, startTracking, stopTracking, switchTracking, deleteTimeEntry, saveEntryDetails, refreshCurrentTracking, clearError, channel],
   );
 
   return <TimeTrackingContext.Provider value={value}>{children}</TimeTrackingContext.Provider>;

@@ -3,7 +3,7 @@
 //   double on loopback (the real API client, provider and React rendering);
 // - an offline start that folds into a record of 10,000 stored segments, in memory and in IndexedDB;
 // - the upload body of 10,000 segments.
-import { act, render } from "@testing-library/react";
+import { act, cleanup, render } from "@testing-library/react";
 import { spawn, type ChildProcess } from "node:child_process";
 import { resolve } from "node:path";
 import { afterAll, bench, describe } from "vitest";
@@ -72,8 +72,21 @@ describe("offline record with 10,000 stored segments", () => {
   });
 });
 
+function startDouble(): Promise<{ apiBase: string; controlUrl: string }> {
+  const start = resolve(__dirname, "../../tests/service/start.mjs");
+  const proc = spawn(process.execPath, [start, "--port", "0", "--control-port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  spawned = proc;
+  return new Promise((done) => {
+    let text = "";
+    proc.stdout!.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      if (text.includes("\n")) done(JSON.parse(text.split("\n")[0]));
+    });
+  });
+}
+let spawned: ChildProcess | null = null;
+
 describe("a start against the service double", () => {
-  let child: ChildProcess | null = null;
   let value: TimeTrackingValue | null = null;
   let seen: (() => void) | null = null;
   let expectOptimistic: ((v: TimeTrackingValue) => boolean) | null = null;
@@ -82,16 +95,9 @@ describe("a start against the service double", () => {
   const inFlight: Promise<void>[] = [];
 
   const ready = once(async () => {
-    const start = resolve(__dirname, "../../tests/service/start.mjs");
-    const proc = spawn(process.execPath, [start, "--port", "0", "--control-port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
-    child = proc;
-    const double = await new Promise<{ apiBase: string; controlUrl: string }>((done) => {
-      let text = "";
-      proc.stdout!.on("data", (chunk: Buffer) => {
-        text += chunk.toString();
-        if (text.includes("\n")) done(JSON.parse(text.split("\n")[0]));
-      });
-    });
+    // bench/tracking.sh starts the double and ends it; run alone, the benchmark starts its own.
+    const given = process.env.QUENLO_BENCH_DOUBLE;
+    const double: { apiBase: string; controlUrl: string } = given ? JSON.parse(given) : await startDouble();
     const issued = await (await fetch(`${double.controlUrl}/tokens/issue`, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
@@ -133,8 +139,17 @@ describe("a start against the service double", () => {
     });
   });
 
-  afterAll(() => {
-    child?.kill("SIGTERM");
+  // The double and the page's engine end with the benchmark, so the process exits by itself.
+  afterAll(async () => {
+    await Promise.allSettled(inFlight.splice(0));
+    cleanup();
+    const proc = spawned;
+    if (!proc || proc.exitCode !== null || proc.signalCode !== null) return;
+    const ended = new Promise<void>((done) => proc.once("exit", () => done()));
+    proc.kill("SIGTERM");
+    const timer = setTimeout(() => proc.kill("SIGKILL"), 3000);
+    await ended;
+    clearTimeout(timer);
   });
 
   const next = () => {

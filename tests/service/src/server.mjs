@@ -10,6 +10,7 @@ import { trackingRoutes } from './api/tracking.mjs';
 import { reportRoutes } from './api/reports.mjs';
 import { miscRoutes } from './api/misc.mjs';
 import { controlRoutes } from './control.mjs';
+import { defaultProviderModes, startProviders } from './providers.mjs';
 
 export const CLIENT_HEADERS = ['Content-Type', 'Authorization', 'X-Client-Type', 'X-Client-Version', 'X-Client-Surface'];
 export const EXPOSED_HEADERS = ['Retry-After', 'Content-Disposition'];
@@ -30,6 +31,7 @@ export function defaultConfig() {
       icon_set: 5,
     },
     desktopVersion: Object.fromEntries(['windows', 'macos', 'linux'].map((p) => [p, { version: '2.17.0', download_url: `https://quenlo.live/download/${p}` }])),
+    signInProviders: defaultProviderModes(), // how the fake Google and Apple pages answer (src/providers.mjs)
   };
 }
 
@@ -277,6 +279,16 @@ export async function startServiceDouble(options = {}) {
 
   state.apiPort = await listen(api, options.port ?? 8000);
 
+  // ---- fake sign-in providers (only when their ports are given) ----
+  const providers = startProviders({ googlePort: options.googlePort, applePort: options.applePort, host, log, config });
+  let providerPorts = {};
+  try {
+    providerPorts = await providers.listen();
+  } catch (e) {
+    api.close();
+    throw e;
+  }
+
   // ---- network switch ----
   const network = {
     async down(mode = 'reset') {
@@ -318,6 +330,7 @@ export async function startServiceDouble(options = {}) {
     state.controlPort = await listen(controlServer, options.controlPort ?? 8001);
   } catch (e) {
     api.close();
+    await providers.close();
     throw e;
   }
 
@@ -328,10 +341,12 @@ export async function startServiceDouble(options = {}) {
     apiBase,
     wsUrl: `ws://${host}:${state.apiPort}${REALTIME_PATH}`,
     controlUrl: `http://${host}:${state.controlPort}`,
+    providerPorts,
     state,
     async close() {
       persistence?.flush();
       realtime.close();
+      await providers.close();
       for (const res of state.parked) res.destroy();
       for (const s of [...apiSockets, ...controlSockets]) s.destroy();
       await Promise.all([api, controlServer].map((s) => new Promise((r) => (s.listening ? s.close(() => r()) : r()))));

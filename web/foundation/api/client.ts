@@ -233,9 +233,30 @@ function isPrivatePath(path: string): boolean {
 export interface ApiRequestInit {
   method?: string;
   body?: string;
+  /** A 401 is an ordinary error answer: no refresh, no repeat, and the session is not ended. */
+  noRefresh?: boolean;
 }
 
-type RefreshOutcome = { kind: "refreshed" } | { kind: "refused" } | { kind: "unsent"; timedOut: boolean; error: unknown };
+/** What an answer said, kept so that each caller can turn it into its own error. */
+interface ErrorAnswer {
+  status: number;
+  statusText: string;
+  text: string;
+  retryAfter: string | null;
+}
+
+type RefreshOutcome =
+  | { kind: "refreshed" }
+  | { kind: "refused" }
+  | { kind: "unsent"; timedOut: boolean; error: unknown }
+  // The service answered but could not refresh now (5xx, 408, 429 and the like): no verdict on the tokens.
+  | { kind: "trouble"; answer: ErrorAnswer };
+
+/** How a refresh ended, as the sign-in session needs to know it. */
+export type RefreshResult = "refreshed" | "refused" | "unavailable";
+
+/** Only these answers of the refresh say that the refresh token is no good. */
+const refreshRefusals = new Set([400, 401, 403]);
 
 export type DeleteActivityMode = "check" | "soft" | "hard";
 export type TagMatch = "any" | "all";
@@ -390,12 +411,12 @@ export class ApiClient {
     clearTimeout(timer);
     setApiReachable(true);
 
-    if (response.status === 401 && token) {
+    if (response.status === 401 && token && !init.noRefresh) {
       return this.afterUnauthorized<T>(path, init, retry, token);
     }
 
     if (!response.ok) {
-      throw await this.errorOf(response, method);
+      throw errorOf(await answerOf(response), method);
     }
 
     if (response.status === 204 || response.status === 205) return undefined as T;
@@ -429,39 +450,28 @@ export class ApiClient {
       if (outcome.timedOut) throw new RequestTimeoutError(path);
       throw outcome.error;
     }
+    if (outcome.kind === "trouble") {
+      // The service is in trouble, not refusing the tokens: the session stands and the caller hears why.
+      throw errorOf(outcome.answer, init.method ?? "GET");
+    }
     this.endSession();
     throw new SessionExpiredError();
-  }
-
-  private async errorOf(response: Response, method: string): Promise<ApiError> {
-    let body: unknown;
-    let parsed = false;
-    const text = await response.text().catch(() => "");
-    if (text.trim() !== "") {
-      try {
-        body = JSON.parse(text);
-        parsed = true;
-      } catch {
-        // not JSON: no body
-      }
-    }
-    const fallback = `API Error: ${statusTextOf(response.status, response.statusText)}`;
-    const message = (parsed && errorTextOfBody(body)) || fallback;
-    if (response.status === 426) raiseUpgradeRequired(parsed ? body : null);
-    const error = new ApiError(message, response.status, parsed ? (body as FieldErrors) : undefined);
-    if (response.status === 429 && parsed && isRateLimitBody(body)) {
-      const seconds = retryAfterFrom(body, response.headers.get("Retry-After"));
-      const kind = method === "GET" || method === "HEAD" ? "read" : "write";
-      noteRateLimit(seconds, kind);
-      error.code = rateLimitCode;
-      error.retryAfterSeconds = seconds;
-    }
-    return error;
   }
 
   /** True when new tokens are stored; never throws. Concurrent callers share one refresh. */
   async refreshToken(): Promise<boolean> {
     return (await this.refreshOutcome()).kind === "refreshed";
+  }
+
+  /**
+   * Like `refreshToken`, but tells a refusal of the tokens (400, 401, 403, or no refresh token) from a
+   * service that could not be asked or could not answer now, after which the session stands.
+   */
+  async refreshSession(): Promise<RefreshResult> {
+    const outcome = await this.refreshOutcome();
+    if (outcome.kind === "refreshed") return "refreshed";
+    if (outcome.kind === "refused") return "refused";
+    return "unavailable";
   }
 
   private refreshOutcome(): Promise<RefreshOutcome> {
@@ -521,7 +531,9 @@ export class ApiClient {
         return { kind: "refused" };
       }
       if (!response.ok) {
-        return this.tokensChangedSince(refresh, accessBefore) ? { kind: "refreshed" } : { kind: "refused" };
+        if (this.tokensChangedSince(refresh, accessBefore)) return { kind: "refreshed" };
+        if (refreshRefusals.has(response.status)) return { kind: "refused" };
+        return { kind: "trouble", answer: await answerOf(response) };
       }
       const data = (await response.json()) as { access?: unknown; refresh?: unknown };
       if (typeof data?.access !== "string" || data.access === "") throw new Error("Refresh answer without access token");
@@ -631,11 +643,18 @@ export class ApiClient {
     return (await this.send<{ user: UserProfile }>("PATCH", "auth/profile/", changes)).user;
   }
 
-  /** Tells the service (failures ignored) and always clears the session keys. */
+  /**
+   * Tells the service (failures ignored) and always clears the session keys. An expired access token
+   * is no reason to refresh or to end the session here: the caller decides where the page goes.
+   */
   async logout(): Promise<void> {
     const refresh = TokenStore.getRefreshToken();
     try {
-      await this.send("POST", "auth/logout/", refresh ? { refresh } : {});
+      await this.request("auth/logout/", {
+        method: "POST",
+        body: JSON.stringify(refresh ? { refresh } : {}),
+        noRefresh: true,
+      });
     } catch {
       // signing out never fails for the user
     } finally {
@@ -999,6 +1018,41 @@ export class ApiClient {
   getSupportUnread() {
     return this.get<{ unread: number }>("support/unread/");
   }
+}
+
+async function answerOf(response: Response): Promise<ErrorAnswer> {
+  return {
+    status: response.status,
+    statusText: response.statusText,
+    text: await response.text().catch(() => ""),
+    retryAfter: response.headers.get("Retry-After"),
+  };
+}
+
+/** The `ApiError` of an error answer, with the upgrade block and the rate-limit notice it calls for. */
+function errorOf(answer: ErrorAnswer, method: string): ApiError {
+  let body: unknown;
+  let parsed = false;
+  if (answer.text.trim() !== "") {
+    try {
+      body = JSON.parse(answer.text);
+      parsed = true;
+    } catch {
+      // not JSON: no body
+    }
+  }
+  const fallback = `API Error: ${statusTextOf(answer.status, answer.statusText)}`;
+  const message = (parsed && errorTextOfBody(body)) || fallback;
+  if (answer.status === 426) raiseUpgradeRequired(parsed ? body : null);
+  const error = new ApiError(message, answer.status, parsed ? (body as FieldErrors) : undefined);
+  if (answer.status === 429 && parsed && isRateLimitBody(body)) {
+    const seconds = retryAfterFrom(body, answer.retryAfter);
+    const kind = method === "GET" || method === "HEAD" ? "read" : "write";
+    noteRateLimit(seconds, kind);
+    error.code = rateLimitCode;
+    error.retryAfterSeconds = seconds;
+  }
+  return error;
 }
 
 function messageOf(error: unknown): string {

@@ -264,6 +264,66 @@ describe("token refresh", () => {
     expect(TokenStore.getAccessToken()).toBe(OLD);
   });
 
+  it.each([
+    [400, "refused", true],
+    [401, "refused", true],
+    [403, "refused", true],
+    [500, "API Error: Internal Server Error", false],
+    [502, "API Error: Bad Gateway", false],
+    [503, "Down for maintenance", false],
+    [408, "API Error: Request Timeout", false],
+    [429, "Request was throttled.", false],
+  ])("a refresh answered %i ends the session only for a refusal", async (status, message, ends) => {
+    const { api, TokenStore, SessionExpiredError, pageLocation, getRateLimitNotice } = await freshClient();
+    vi.spyOn(pageLocation, "replace").mockImplementation(() => {});
+    TokenStore.setTokens(OLD, "r1");
+    TokenStore.setUser({ id: 1 } as never);
+    const expired = vi.fn();
+    window.addEventListener("auth:session-expired", expired);
+    server.handle((req, res) => {
+      if (req.path !== "token/refresh/") return json(res, 401, { detail: "Token expired" });
+      if (status === 503) return json(res, 503, { detail: "Down for maintenance" });
+      if (status === 429) {
+        return json(res, 429, { detail: "Request was throttled.", code: "rate_limited", retry_after_seconds: 7 }, { "Retry-After": "7" });
+      }
+      res.writeHead(status).end();
+    });
+    const error = await failure(api.request("activities/"));
+    window.removeEventListener("auth:session-expired", expired);
+    if (ends) {
+      expect(error).toBeInstanceOf(SessionExpiredError);
+      expect(expired).toHaveBeenCalledTimes(1);
+      expect(TokenStore.getAccessToken()).toBeNull();
+      return;
+    }
+    expect(error).toMatchObject({ name: "ApiError", status, message });
+    expect(expired).not.toHaveBeenCalled();
+    expect(TokenStore.getAccessToken()).toBe(OLD);
+    expect(TokenStore.getRefreshToken()).toBe("r1");
+    expect(localStorage.getItem("user_data")).not.toBeNull();
+    expect(await api.refreshSession()).toBe("unavailable");
+    // the rate-limit notice of a refused read
+    if (status === 429) expect(getRateLimitNotice()).toMatchObject({ retryAfterSeconds: 7, kind: "read" });
+  });
+
+  it("signs out with an expired access token without refreshing, ending the session or navigating", async () => {
+    const { api, TokenStore, pageLocation } = await freshClient();
+    const replace = vi.spyOn(pageLocation, "replace").mockImplementation(() => {});
+    const expired = vi.fn();
+    window.addEventListener("auth:session-expired", expired);
+    TokenStore.setTokens(OLD, "r1");
+    server.handle((_req, res) => json(res, 401, { detail: "Token expired" }));
+    vi.useFakeTimers({ toFake: ["setTimeout"] });
+    await api.logout();
+    await vi.advanceTimersByTimeAsync(200);
+    window.removeEventListener("auth:session-expired", expired);
+    expect(server.log.map((r) => r.path)).toEqual(["auth/logout/"]);
+    expect(JSON.parse(server.log[0].body)).toEqual({ refresh: "r1" });
+    expect(expired).not.toHaveBeenCalled();
+    expect(replace).not.toHaveBeenCalled();
+    expect(TokenStore.getAccessToken()).toBeNull();
+  });
+
   it("treats a 401 without a token as an ordinary error answer", async () => {
     const { api } = await freshClient();
     server.handle((_req, res) => json(res, 401, { detail: "No active account found with the given credentials" }));

@@ -90,7 +90,7 @@ describe("start-up restore", () => {
   it("starts signed in offline with an expired token, without any request", async () => {
     storeSession(expired());
     setApiReachable(false);
-    const refresh = vi.spyOn(apiClient, "refreshToken");
+    const refresh = vi.spyOn(apiClient, "refreshSession");
     const { result } = renderHook(() => useAuth(), { wrapper });
     await waitFor(() => expect(result.current.isInitializing).toBe(false));
     expect(result.current.isAuthenticated).toBe(true);
@@ -98,33 +98,28 @@ describe("start-up restore", () => {
     expect(refresh).not.toHaveBeenCalled();
   });
 
-  it("clears the keys and starts signed out when the reachable service refuses the refresh", async () => {
+  it.each([
+    ["the reachable service refuses the refresh: signed out, keys cleared", "refused", true, false],
+    ["the service became unreachable during the refresh: signed in", "unavailable", false, true],
+    ["the reachable service could not answer the refresh (503): signed in", "unavailable", true, true],
+  ] as const)("at start with an expired token, %s", async (_, outcome, reachable, keeps) => {
     storeSession(expired());
-    vi.spyOn(apiClient, "refreshToken").mockResolvedValue(false);
-    const { result } = renderHook(() => useAuth(), { wrapper });
-    await waitFor(() => expect(result.current.isInitializing).toBe(false));
-    expect(result.current.isAuthenticated).toBe(false);
-    expect(localStorage.length).toBe(0);
-  });
-
-  it("keeps the session when the service became unreachable during the refresh", async () => {
-    storeSession(expired());
-    vi.spyOn(apiClient, "refreshToken").mockImplementation(async () => {
-      setApiReachable(false);
-      return false;
+    vi.spyOn(apiClient, "refreshSession").mockImplementation(async () => {
+      setApiReachable(reachable);
+      return outcome;
     });
     const { result } = renderHook(() => useAuth(), { wrapper });
     await waitFor(() => expect(result.current.isInitializing).toBe(false));
-    expect(result.current.isAuthenticated).toBe(true);
-    expect(localStorage.getItem("access_token")).not.toBeNull();
+    expect(result.current.isAuthenticated).toBe(keeps);
+    expect(localStorage.getItem("access_token") !== null).toBe(keeps);
   });
 
   it("refreshes an expired token, then fetches the profile", async () => {
     storeSession(expired());
     const next = fresh();
-    vi.spyOn(apiClient, "refreshToken").mockImplementation(async () => {
+    vi.spyOn(apiClient, "refreshSession").mockImplementation(async () => {
       localStorage.setItem("access_token", next);
-      return true;
+      return "refreshed";
     });
     vi.spyOn(apiClient, "getProfile").mockResolvedValue(user(1, "new@example.com"));
     const { result } = renderHook(() => useAuth(), { wrapper });
@@ -154,9 +149,10 @@ describe("start-up restore", () => {
 
 describe("refreshing the session", () => {
   it.each([
-    ["refused by the reachable service signs out", true, false],
-    ["that could not reach the service keeps the session", false, true],
-  ])("a refresh %s", async (_, reachable, keeps) => {
+    ["refused by the reachable service signs out", "refused", true, false],
+    ["that could not reach the service keeps the session", "unavailable", false, true],
+    ["that the service could not answer now keeps the session", "unavailable", true, true],
+  ] as const)("a refresh %s", async (_, outcome, reachable, keeps) => {
     storeSession(fresh());
     vi.spyOn(apiClient, "getProfile").mockResolvedValue(user(1));
     vi.spyOn(apiClient, "logout").mockImplementation(async () => {
@@ -164,9 +160,9 @@ describe("refreshing the session", () => {
     });
     const { result } = renderHook(() => useAuth(), { wrapper });
     await waitFor(() => expect(result.current.isAuthenticated).toBe(true));
-    vi.spyOn(apiClient, "refreshToken").mockImplementation(async () => {
+    vi.spyOn(apiClient, "refreshSession").mockImplementation(async () => {
       setApiReachable(reachable);
-      return false;
+      return outcome;
     });
     await act(() => result.current.refreshToken());
     expect(result.current.isAuthenticated).toBe(keeps);
@@ -333,12 +329,16 @@ describe("verification mail resend", () => {
   it("sends, confirms, and starts a 60-second cooldown", async () => {
     const send = vi.spyOn(apiClient, "resendVerificationEmail").mockResolvedValue();
     const { result } = renderHook(() => useResendVerification(), { wrapper: resendWrapper });
+    const before = Date.now();
     await act(() => result.current.resendVerificationEmail("ann@example.com"));
+    const after = Date.now();
     expect(send).toHaveBeenCalledWith("ann@example.com");
     expect(screen.getByRole("alert").textContent).toContain("Verification email sent! Please check your inbox.");
     expect(result.current.resendCooldown).toBe(60);
+    // The end stored is 60 s after the moment of sending (however slow the machine is).
     const stored = Number(localStorage.getItem("resend_verification_cooldown"));
-    expect(stored - Date.now()).toBeGreaterThan(59_000);
+    expect(stored).toBeGreaterThanOrEqual(before + 60_000);
+    expect(stored).toBeLessThanOrEqual(after + 60_000);
   });
 
   it("shows the failure's text and starts no cooldown", async () => {

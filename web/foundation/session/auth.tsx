@@ -13,7 +13,7 @@ import {
   useState,
   type ReactNode,
 } from "react";
-import { apiClient, sessionExpiredEvent } from "../api/client";
+import { apiClient, sessionExpiredEvent, type RefreshResult } from "../api/client";
 import type { AuthResponse, SessionTokens, SocialAccount, UserProfile } from "../api/records";
 import { isOnline } from "../connectivity";
 import { onApiBaseChange } from "../devMode";
@@ -196,7 +196,8 @@ async function restoreSession(
       restoreStored(user);
       return true;
     }
-    if (await apiClient.refreshToken()) {
+    const refreshed = await apiClient.refreshSession();
+    if (refreshed === "refreshed") {
       let current = user;
       try {
         current = await apiClient.getProfile();
@@ -207,7 +208,8 @@ async function restoreSession(
       restoreStored(current);
       return true;
     }
-    if (!isOnline()) {
+    // Only a refusal of the tokens ends the session; a service that could not answer now keeps it.
+    if (refreshed === "unavailable" || !isOnline()) {
       restoreStored(user);
       return true;
     }
@@ -312,12 +314,13 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const refreshToken = useCallback(async () => {
-    let refreshed = false;
+    let outcome: RefreshResult = "refused";
     try {
-      refreshed = await apiClient.refreshToken();
+      outcome = await apiClient.refreshSession();
     } catch (error) {
       logFailure("Token refresh error:", error);
     }
+    const refreshed = outcome === "refreshed";
     const access = TokenStore.getAccessToken();
     let user: UserProfile | null = null;
     try {
@@ -333,8 +336,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       }));
       return;
     }
-    // A refresh that never reached the service is no refusal: the session stays for the next attempt.
-    if (!refreshed && access && user && !isOnline()) return;
+    // A refresh that never reached the service, or that the service could not answer now, is no
+    // refusal: the session stays for the next attempt.
+    if (!refreshed && access && user && (outcome === "unavailable" || !isOnline())) return;
     await logout();
   }, [logout]);
 

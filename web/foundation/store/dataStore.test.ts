@@ -256,6 +256,41 @@ describe("offline", () => {
   });
 });
 
+describe("answers that are not lists", () => {
+  // An empty 200 body reaches the store as null; an object or a text are just as wrong.
+  const answers = [null, {}, "[]", { results: [] }];
+
+  it.each(answers)("keep the lists and their mirror, and report the error: %j", async (answer) => {
+    vi.spyOn(apiClient, "listActivities").mockResolvedValueOnce([activity(1, "Work")]).mockResolvedValue(answer as never);
+    vi.spyOn(apiClient, "listAreas").mockResolvedValue(answer as never);
+    vi.spyOn(apiClient, "getTilePositions").mockResolvedValueOnce([{ activityId: 1, col: 0, row: 0 }]).mockResolvedValue(answer as never);
+    await store.fetchActivities();
+    await store.fetchTilePositions();
+    const fetchedAt = store.getState().activitiesFetchedAt;
+    for (const fetch of [store.fetchActivities, store.fetchAreas, store.fetchTilePositions]) {
+      await expect(fetch(true)).rejects.toMatchObject({ name: "UnexpectedAnswerError" });
+    }
+    const s = store.getState();
+    expect(s.activities.map((a) => a.name)).toEqual(["Work"]);
+    expect(s.areas).toEqual([]);
+    expect(s.tilePositions).toEqual([{ activityId: 1, col: 0, row: 0 }]);
+    expect(s.activitiesFetchedAt).toBe(fetchedAt);
+    expect([s.isLoadingActivities, s.isLoadingAreas, s.isLoadingTilePositions]).toEqual([false, false, false]);
+    // the next read still works from what the store kept
+    expect((await store.fetchActivities()).map((a) => a.name)).toEqual(["Work"]);
+    await vi.waitFor(async () => expect((await offlineDb.getMeta<{ data: unknown[] }>("ref:activities"))?.data).toHaveLength(1));
+
+    vi.spyOn(apiClient, "reorderActivity").mockResolvedValue({ activities: answer, rebalanced: false } as never);
+    vi.spyOn(apiClient, "reorderArea").mockResolvedValue({ categories: answer, rebalanced: false } as never);
+    vi.spyOn(apiClient, "saveTilePositions").mockResolvedValue(answer as never);
+    await expect(store.reorderActivity(1, null, 0)).rejects.toMatchObject({ name: "UnexpectedAnswerError" });
+    await expect(store.reorderArea(1, 0)).rejects.toMatchObject({ name: "UnexpectedAnswerError" });
+    await expect(store.saveTilePositions([{ activityId: 1, col: 3, row: 3 }])).rejects.toMatchObject({ name: "UnexpectedAnswerError" });
+    expect(store.getState().activities.map((a) => a.name)).toEqual(["Work"]);
+    expect(store.getState().tilePositions).toEqual([{ activityId: 1, col: 0, row: 0 }]);
+  });
+});
+
 describe("per-user mirror", () => {
   it("starts a window from the mirror of the same user only", async () => {
     vi.spyOn(apiClient, "listActivities").mockResolvedValue([activity(1, "Work")]);

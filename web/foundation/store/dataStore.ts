@@ -33,6 +33,22 @@ export const mirrorKeys = {
   areas: "ref:areas",
 } as const;
 
+/** The service answered a list request with something that is not a list. */
+export class UnexpectedAnswerError extends Error {
+  constructor(what: string) {
+    super(`The service sent an unexpected answer for ${what}. Please try again.`);
+    this.name = "UnexpectedAnswerError";
+  }
+}
+
+/** The answer when it is a list; anything else (an empty body, an object) is refused, so the store keeps what it has. */
+function listAnswer<T>(answer: unknown, what: string): T[] {
+  if (!Array.isArray(answer)) throw new UnexpectedAnswerError(what);
+  return answer as T[];
+}
+
+const listNames = { activities: "the activities", areas: "the categories", tilePositions: "the tile positions" } as const;
+
 export interface MirrorRecord<T> {
   user_id: number | null;
   data: T[];
@@ -242,7 +258,7 @@ export class DataStore {
     const requestedAt = Date.now();
     this.set({ [o.loading]: true } as Partial<DataState>);
     try {
-      const data = await o.load();
+      const data = listAnswer(await o.load(), listNames[o.list]) as DataState[L];
       if (generation !== this.generation) return this.state[o.list];
       if (tiles && (this.state.tilePositionsFetchedAt ?? 0) > requestedAt) {
         // A save landed while this was under way: the saved positions win.
@@ -447,8 +463,9 @@ export class DataStore {
 
   reorderActivity = async (id: number, newParentId: number | null, newOrder: number) => {
     const answer = await apiClient.reorderActivity(id, newParentId, newOrder);
-    this.set({ activities: answer.activities });
-    return { activities: answer.activities, rebalanced: answer.rebalanced };
+    const activities = listAnswer<Activity>(answer?.activities, listNames.activities);
+    this.set({ activities });
+    return { activities, rebalanced: answer.rebalanced };
   };
 
   addArea = async (payload: CategoryPayload): Promise<Area> => {
@@ -489,8 +506,9 @@ export class DataStore {
     }
     try {
       const answer = await apiClient.reorderArea(id, newIndex);
-      this.set({ areas: answer.categories });
-      return { areas: answer.categories, rebalanced: answer.rebalanced };
+      const areas = listAnswer<Area>(answer?.categories, listNames.areas);
+      this.set({ areas });
+      return { areas, rebalanced: answer.rebalanced };
     } catch (error) {
       this.set({ areas: old });
       if (isSessionExpiredError(error)) return { areas: old, rebalanced: false };
@@ -504,7 +522,10 @@ export class DataStore {
       byActivity.delete(p.activityId);
       byActivity.set(p.activityId, p);
     }
-    const saved = await apiClient.saveTilePositions([...byActivity.values()]);
+    const saved = listAnswer<TilePosition>(
+      await apiClient.saveTilePositions([...byActivity.values()]),
+      listNames.tilePositions,
+    );
     this.set({ tilePositions: saved, tilePositionsFetchedAt: Date.now(), tilePositionsFromServer: true });
     return saved;
   };

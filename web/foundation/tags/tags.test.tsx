@@ -6,7 +6,7 @@ import type { Tag, UserProfile } from "../api/records";
 import { setApiReachable } from "../connectivity";
 import { pageLocation } from "../navigation";
 import { AuthProvider, useAuth } from "../session/auth";
-import { makeToken } from "../testing/loopbackServer";
+import { storeSignedInSession } from "../testing/session";
 import { answerCache, createTagFilter, createTagStore, tagFilter, tagStore, useTags } from "./index";
 
 vi.mock("next/navigation", () => ({ useRouter: () => ({ push: vi.fn(), replace: vi.fn(), back: vi.fn() }) }));
@@ -201,10 +201,7 @@ describe("useTags in a session", () => {
     setApiReachable(true);
     tagStore.reset();
     tagFilter.reset();
-    localStorage.setItem("access_token", makeToken("access"));
-    localStorage.setItem("refresh_token", "refresh-1");
-    localStorage.setItem("user_data", JSON.stringify(user));
-    vi.spyOn(apiClient, "getProfile").mockResolvedValue(user);
+    storeSignedInSession(user);
     vi.spyOn(apiClient, "logout").mockResolvedValue(undefined as never);
     vi.spyOn(pageLocation, "assign").mockImplementation(() => {});
   });

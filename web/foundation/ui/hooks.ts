@@ -3,7 +3,8 @@
 import { useCallback, useRef, useSyncExternalStore, type PointerEvent } from "react";
 import { haptics } from "./haptics";
 
-function useMediaQuery(query: string): boolean {
+/** Whether the media query holds now; follows changes. */
+export function useMediaQuery(query: string): boolean {
   const subscribe = useCallback(
     (onChange: () => void) => {
       const list = window.matchMedia?.(query);

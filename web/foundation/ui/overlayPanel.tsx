@@ -1,7 +1,7 @@
 "use client";
 // A panel drawn above the page into the document body: "center" is a card, "fullscreen" fills the
 // window. Backdrop click, the close button and Escape close it; scrolling and focus stay inside.
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { cn } from "@/foundation/cn";
@@ -37,6 +37,15 @@ export interface OverlayPanelProps {
 export function OverlayPanel({ open, onClose, title, icon, variant = "center", children, className }: OverlayPanelProps) {
   useBackStackEntry(open, onClose);
   const panel = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  // What had the focus before the panel opened gets it back when the panel closes. Noted while
+  // rendering the opening, before a field inside can take the focus.
+  const opener = useRef<HTMLElement | null>(null);
+  const [wasOpen, setWasOpen] = useState(false);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (open && typeof document !== "undefined") opener.current = document.activeElement as HTMLElement | null;
+  }
   const closeRef = useRef(onClose);
   useEffect(() => {
     closeRef.current = onClose;
@@ -45,8 +54,9 @@ export function OverlayPanel({ open, onClose, title, icon, variant = "center", c
   useEffect(() => {
     if (!open) return;
     const release = markOpen();
-    const previous = document.activeElement as HTMLElement | null;
-    panel.current?.focus();
+    const previous = opener.current;
+    // A field inside that took the focus as it appeared (a search field) keeps it.
+    if (!panel.current?.contains(document.activeElement)) panel.current?.focus();
     return () => {
       release();
       previous?.focus?.();
@@ -72,6 +82,7 @@ export function OverlayPanel({ open, onClose, title, icon, variant = "center", c
         ref={panel}
         role="dialog"
         aria-modal="true"
+        aria-labelledby={titleId}
         tabIndex={-1}
         onKeyDown={(event) => {
           if (event.key === "Escape") {
@@ -87,7 +98,9 @@ export function OverlayPanel({ open, onClose, title, icon, variant = "center", c
       >
         <div className="flex items-center gap-3 border-b border-border px-4 py-3">
           {icon}
-          <h2 className="flex-1 truncate text-base font-semibold">{title}</h2>
+          <h2 id={titleId} className="flex-1 truncate text-base font-semibold">
+            {title}
+          </h2>
           <button
             type="button"
             aria-label="Close"

@@ -47,9 +47,10 @@ describe("the tile", () => {
     expect(container.querySelector("[role=button] > div:nth-child(2) > div")?.textContent).toBe(text);
   });
 
-  it("is titled with the activity's name and marks a running activity", () => {
+  it("is named after the activity, has no native tooltip over its clock, and marks a running activity", () => {
     render(<ActivityTile activity={activity(null)} running runningStart={new Date().toISOString()} tileSize={100} discColours={[]} />);
-    const tile = screen.getByTitle("Reading");
+    const tile = screen.getByRole("button", { name: "Reading" });
+    expect(tile.closest("[title]")).toBeNull();
     expect(tile.getAttribute("data-running")).toBe("true");
     expect(tile.querySelectorAll(".tile-bubble")).toHaveLength(5);
   });

@@ -129,7 +129,8 @@ function ActivityTileView(props: ActivityTileProps) {
     <div
       role="button"
       tabIndex={0}
-      title={activity.name}
+      // The name is on the tile: no native tooltip, which would open over the clock.
+      aria-label={activity.name}
       aria-pressed={running}
       data-activity-id={activity.id}
       data-running={running ? "true" : "false"}

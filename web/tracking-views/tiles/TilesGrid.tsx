@@ -1,7 +1,9 @@
 "use client";
 // The default view of the track page: every trackable activity is a tile on a grid as wide as the
 // width allows; the arrangement is kept per user on the service on a logical grid of 12 columns in
-// the same reading order. Dragging a tile (mouse, or press and hold on touch) moves it.
+// the same reading order. Dragging a tile (mouse, or press and hold on touch) moves it. Only the rows
+// near the viewport are in the page (with hundreds of activities the rest would cost a tap its
+// frame), in reading order, so the keyboard walks the tiles as the grid reads.
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import Link from "next/link";
 import {
@@ -39,6 +41,7 @@ import {
   logicalCell,
   logicalIndex,
   placeTiles,
+  rowsInView,
   tileColumns,
   tileRetryDelay,
   visualCell,
@@ -244,6 +247,45 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
   const justDropped = useRef(false);
   const grid = useRef<HTMLDivElement | null>(null);
 
+  // --- the rows kept in the page -----------------------------------------------------------------------
+  const step = t + TILE_GAP;
+  const rowCount = rows.end - rows.first;
+  const layoutRef = useRef({ step, rowCount });
+  layoutRef.current = { step, rowCount };
+  const [range, setRange] = useState<{ from: number; to: number } | null>(null);
+  const shown = fetchedAt !== null && trackable.length > 0;
+  useEffect(() => {
+    if (!shown) return;
+    let frame: number | null = null;
+    const measure = () => {
+      frame = null;
+      const node = grid.current;
+      if (!node) return;
+      const { step: s, rowCount: n } = layoutRef.current;
+      const next = rowsInView(node.getBoundingClientRect().top, window.innerHeight, s, n);
+      setRange((r) => (r && r.from === next.from && r.to === next.to ? r : next));
+    };
+    // Any scroller (the page, or the fullscreen pane) moves the grid in the viewport.
+    const onMove = () => {
+      if (frame === null) frame = requestAnimationFrame(measure);
+    };
+    document.addEventListener("scroll", onMove, { capture: true, passive: true });
+    window.addEventListener("resize", onMove);
+    measure();
+    return () => {
+      document.removeEventListener("scroll", onMove, { capture: true });
+      window.removeEventListener("resize", onMove);
+      if (frame !== null) cancelAnimationFrame(frame);
+    };
+  }, [shown, step, rowCount]);
+  // The focused tile stays in the page when the rows move, so the keyboard never loses its place
+  // (a ref: focus within the drawn rows needs no drawing).
+  const focused = useRef<number | null>(null);
+  const onFocusCapture = useCallback((event: React.FocusEvent<HTMLDivElement>) => {
+    const id = Number((event.target as HTMLElement).closest?.("[data-activity-id]")?.getAttribute("data-activity-id"));
+    focused.current = Number.isFinite(id) ? id : null;
+  }, []);
+
   const targetAt = useCallback(
     (point: { x: number; y: number } | null): number | null => {
       const node = grid.current;
@@ -334,15 +376,27 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
     );
   }
 
-  const step = t + TILE_GAP;
-  const rowCount = rows.end - rows.first;
   const gw = gridWidth(cols, t);
+  const view = range ?? rowsInView(0, typeof window === "undefined" ? 0 : window.innerHeight, step, rowCount);
+  const inView = (index: number) => {
+    const row = visualCell(index, cols).row - rows.first;
+    return row >= view.from && row < view.to;
+  };
   const boxPadding = fullscreen ? 0 : Math.min(Math.max(0, Math.floor((measured - gw) / 2)), 16);
   const taken = new Set(placed.map((p) => p.index));
   const empties: number[] = [];
-  for (let row = rows.first; row < rows.end; row++) {
+  for (let row = rows.first + view.from; row < rows.first + view.to; row++) {
     for (let col = 0; col < cols; col++) if (!taken.has(row * cols + col)) empties.push(row * cols + col);
   }
+  // In the page: the tiles near the viewport (where they are, or where a drag would move them), the
+  // dragged and the focused tile, and one whose menu was asked for; in reading order.
+  const drawn = placed
+    .filter(({ activityId, index }) => {
+      if (activityId === dragId || activityId === focused.current || activityId === menuRequest?.activityId) return true;
+      const to = preview.get(activityId);
+      return inView(index) || (to !== undefined && to !== index && inView(to));
+    })
+    .sort((a, b) => a.index - b.index);
   const draggedActivity = dragId !== null ? byId.get(dragId) : undefined;
   const showRemaining = user?.goal_remaining_enabled === true;
 
@@ -351,7 +405,8 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
       <DndContext sensors={sensors} onDragStart={onDragStart} onDragMove={onDragMove} onDragEnd={onDragEnd} onDragCancel={endDrag}>
         <div
           ref={grid}
-          className="tile-grid-layer relative mx-auto"
+          onFocusCapture={onFocusCapture}
+          className="relative mx-auto"
           style={{ width: gw, height: rowCount * step - TILE_GAP }}
           data-columns={cols}
           data-tile-size={t}
@@ -368,7 +423,7 @@ export function TilesGrid({ activities, categories, useAreas, fullscreen, tileSi
               />
             );
           })}
-          {placed.map(({ activityId, index }) => {
+          {drawn.map(({ activityId, index }) => {
             const activity = byId.get(activityId)!;
             const cell = visualCell(index, cols);
             const entry = runningOf.get(activityId) ?? null;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  rowsInView,
   drawnRows,
   dropTile,
   hitTest,
@@ -107,5 +108,19 @@ describe("retries, rows and hits", () => {
     expect(hitTest({ x: 30, y: 10 }, box, layout)).toBeNull();
     expect(hitTest({ x: 38 + 108 * 4 + 1, y: 10 }, box, layout)).toBeNull();
     expect(hitTest({ x: 100, y: -1 }, box, layout)).toBeNull();
+  });
+});
+
+describe("rows kept in the page", () => {
+  // step 108 (a 100 px tile and its gap), 40 drawn rows, 2 rows of overscan.
+  it.each([
+    { name: "grid at the top of a 900 px viewport", top: 0, height: 900, want: { from: 0, to: 11 } },
+    { name: "grid below a header", top: 200, height: 900, want: { from: 0, to: 9 } },
+    { name: "scrolled by ten rows", top: -1080, height: 900, want: { from: 8, to: 21 } },
+    { name: "scrolled to the end", top: -3800, height: 900, want: { from: 33, to: 40 } },
+    { name: "grid below the viewport", top: 1200, height: 900, want: { from: 0, to: 0 } },
+    { name: "scrolled past the grid", top: -5000, height: 900, want: { from: 40, to: 40 } },
+  ])("$name", ({ top, height, want }) => {
+    expect(rowsInView(top, height, 108, 40)).toEqual(want);
   });
 });

@@ -113,6 +113,17 @@ export function drawnRows(tileRows: readonly number[], opts: { fullscreen?: bool
   return { first, end };
 }
 
+/**
+ * The rows of the drawn grid (0 is its first drawn row) to keep in the page: those that lie in a
+ * viewport of the given height, the grid's top being `gridTop` px from the viewport's top, widened by
+ * `overscan` rows on each side so keyboard focus and short scrolls always find the next tile drawn.
+ */
+export function rowsInView(gridTop: number, viewportHeight: number, step: number, rowCount: number, overscan = 2): { from: number; to: number } {
+  const from = Math.min(rowCount, Math.max(0, Math.floor(-gridTop / step) - overscan));
+  const to = Math.min(rowCount, Math.max(0, Math.ceil((viewportHeight - gridTop) / step) + overscan));
+  return { from, to: Math.max(from, to) };
+}
+
 /** The visual cell under a point, or null outside the grid. */
 export function hitTest(
   point: { x: number; y: number },

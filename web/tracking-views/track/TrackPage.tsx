@@ -255,11 +255,43 @@ function usePeriodFigures(period: TimePeriod, activities: Activity[]): { figures
   return { figures: period === "day" ? null : figures, loading };
 }
 
+/** Follows the running entry for the page: keeps its refresh at hand and refetches activities when the entry ends. */
+function TrackingWatch({ refresh }: { refresh: React.RefObject<{ refetchActivities: (silent?: boolean, force?: boolean) => Promise<unknown>; refreshCurrentTracking: () => Promise<void> }> }) {
+  const { currentEntry, refreshCurrentTracking } = useTimeTracking();
+  refresh.current.refreshCurrentTracking = refreshCurrentTracking;
+  const hadEntry = useRef(false);
+  useEffect(() => {
+    if (hadEntry.current && !currentEntry) void refresh.current.refetchActivities(true, true);
+    hadEntry.current = currentEntry !== null;
+  }, [currentEntry, refresh]);
+  return null;
+}
+
+/** The chosen view of the records rewritten for the period (the running entry's live part taken out). */
+function PeriodActivities({
+  activities,
+  period,
+  figures,
+  children,
+}: {
+  activities: Activity[];
+  period: TimePeriod;
+  figures: PeriodFigures | null;
+  children: (shown: Activity[]) => ReactNode;
+}) {
+  const { currentEntry } = useTimeTracking();
+  const periodEntry = period === "day" || !figures ? null : currentEntry;
+  const shown = useMemo(() => {
+    if (period === "day" || !figures) return activities;
+    return periodRecords(activities, period, figures, periodEntry, new Date(), firstDayOfWeek());
+  }, [activities, period, figures, periodEntry]);
+  return <>{children(shown)}</>;
+}
+
 export function TrackPage() {
   const router = useRouter();
   const { user, isAuthenticated, isInitializing, isLoading } = useAuth();
   const online = useDisplayedOnline();
-  const { currentEntry, refreshCurrentTracking } = useTimeTracking();
   const { activities, refetchActivities, deleteActivity } = useActivities();
   const [deleting, setDeleting] = useState<Activity | null>(null);
   const [storedView, setView] = useStoredChoice<ViewMode>(trackPageKeys.viewMode, viewModeValues, "tiles");
@@ -286,14 +318,10 @@ export function TrackPage() {
   const period: TimePeriod = online ? storedPeriod : "day";
   const { figures, loading: periodLoading } = usePeriodFigures(period, activities);
 
-  const shown = useMemo(() => {
-    if (period === "day" || !figures) return activities;
-    return periodRecords(activities, period, figures, currentEntry, new Date(), firstDayOfWeek());
-  }, [activities, period, figures, currentEntry]);
-
-  // Refreshing: the local date, the end of the current entry, the window's focus.
-  const refresh = useRef({ refetchActivities, refreshCurrentTracking });
-  refresh.current = { refetchActivities, refreshCurrentTracking };
+  // Refreshing: the local date, the end of the current entry, the window's focus. The page itself
+  // does not follow the running entry (a tap would draw all of it again); TrackingWatch and the grid do.
+  const refresh = useRef({ refetchActivities, refreshCurrentTracking: () => Promise.resolve() });
+  refresh.current.refetchActivities = refetchActivities;
   useEffect(() => {
     let day = localDateText(new Date());
     const timer = setInterval(() => {
@@ -313,11 +341,6 @@ export function TrackPage() {
       window.removeEventListener("focus", onFocus);
     };
   }, []);
-  const hadEntry = useRef(false);
-  useEffect(() => {
-    if (hadEntry.current && !currentEntry) void refresh.current.refetchActivities(true, true);
-    hadEntry.current = currentEntry !== null;
-  }, [currentEntry]);
 
   useEffect(() => {
     if (!isInitializing && !isLoading && !isAuthenticated) router.replace("/signin");
@@ -337,7 +360,9 @@ export function TrackPage() {
   const { cols, tileSize: t } = tileColumns(contentWidth - CARD_CHROME, tileSize);
   const gridWidth = cols * t + (cols - 1) * TILE_GAP;
 
-  const activityView = (inFullscreen: boolean): ReactNode =>
+  const activityView = (inFullscreen: boolean): ReactNode => (
+    <PeriodActivities activities={activities} period={period} figures={figures}>
+      {(shown) =>
     view === "tiles" ? (
       <TilesGrid
         activities={shown}
@@ -357,13 +382,18 @@ export function TrackPage() {
         renderOptions={renderOptions}
         goalRemaining={user?.goal_remaining_enabled === true}
       />
-    );
+    )
+      }
+    </PeriodActivities>
+  );
   // The history reads its query, so it waits for the client inside a boundary of its own.
   const historyPane: ReactNode = (
     <Suspense fallback={null}>
       <HistoryView />
     </Suspense>
   );
+  const onDeleted = useCallback(() => void refresh.current.refreshCurrentTracking(), []);
+  const closeDelete = useCallback(() => setDeleting(null), []);
 
   if (isInitializing || isLoading) return <div className="flex min-h-[50vh] items-center justify-center text-muted-foreground">Loading...</div>;
   if (!isAuthenticated) return null;
@@ -402,6 +432,7 @@ export function TrackPage() {
         >
           <Maximize2 aria-hidden className="size-3.5" />
         </button>
+        <TrackingWatch refresh={refresh} />
         {!fullscreen.on && activityView(false)}
       </div>
       {fullscreen.on && (
@@ -425,9 +456,9 @@ export function TrackPage() {
       <ActivityDeleteDialog
         activity={deleting}
         activities={activities}
-        onClose={() => setDeleting(null)}
+        onClose={closeDelete}
         deleteActivity={deleteActivity}
-        onDeleted={() => void refreshCurrentTracking()}
+        onDeleted={onDeleted}
       />
     </main>
     </div>

@@ -1,12 +1,13 @@
 "use client";
 // Binds the window's pomodoro engine to React, the sign-in session and the tracking engine. Mounted by
 // the root layout inside the time-tracking provider.
-import { createContext, useContext, useEffect, useMemo, useRef, useSyncExternalStore, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useSyncExternalStore, type ReactNode } from "react";
 import { apiClient } from "@/foundation/api/client";
 import type { UserProfile } from "@/foundation/api/records";
 import { useAuth } from "@/foundation/session/auth";
 import { haptics } from "@/foundation/ui/haptics";
-import { useTimeTracking, type TimeTrackingValue } from "../TimeTrackingProvider";
+import { PomodoroContext, usePomodoro, useTimeTracking } from "../contexts";
+import type { TimeTrackingValue } from "../TimeTrackingProvider";
 import { initialPomodoroView, PomodoroEngine, randomDeviceId, type PomodoroDeps, type PomodoroView } from "./pomodoroEngine";
 import { soundPlayer } from "./soundPlayer";
 
@@ -34,13 +35,7 @@ export interface PomodoroValue extends PomodoroView {
   engine: PomodoroEngine;
 }
 
-const PomodoroContext = createContext<PomodoroValue | null>(null);
-
-export function usePomodoro(): PomodoroValue {
-  const value = useContext(PomodoroContext);
-  if (!value) throw new Error("usePomodoro must be used within a PomodoroProvider");
-  return value;
-}
+export { usePomodoro };
 
 export interface PomodoroSession {
   user: UserProfile | null;

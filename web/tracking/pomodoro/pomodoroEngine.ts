@@ -21,6 +21,7 @@ import {
   type PomodoroSettings,
   type PomodoroState,
 } from "./pomodoroRules";
+import { initialPomodoroView, type PomodoroView } from "./pomodoroView";
 
 export const POMODORO_STATE_KEY = "pomodoro_state";
 export const UNSENT_CHANGE_KEY = "pomodoro_unsent_change";
@@ -28,43 +29,7 @@ export const UNSENT_END_KEY = "pomodoro_unsent_end";
 export const RESTORED_END_DELAY_MS = 3000;
 export const PANEL_END_DELAY_MS = 5000;
 
-export interface PomodoroView {
-  isOpen: boolean;
-  isActive: boolean;
-  isMinimized: boolean;
-  isPaused: boolean;
-  phase: PomodoroPhase;
-  focusActivityId: number | null;
-  breakActivityId: number | null;
-  sessionNumber: number;
-  seriesNumber: number;
-  remainingMs: number;
-  totalMs: number;
-  pendingTransition: PomodoroPhase | null;
-  pendingTransitionCancellable: boolean;
-  extensionMs: number;
-  sessionSettings: PomodoroSettings | null;
-  phaseEndsAtMs: number | null;
-}
-
-export const initialPomodoroView: PomodoroView = {
-  isOpen: false,
-  isActive: false,
-  isMinimized: false,
-  isPaused: false,
-  phase: "focus",
-  focusActivityId: null,
-  breakActivityId: null,
-  sessionNumber: 1,
-  seriesNumber: 1,
-  remainingMs: 0,
-  totalMs: 0,
-  pendingTransition: null,
-  pendingTransitionCancellable: false,
-  extensionMs: 0,
-  sessionSettings: null,
-  phaseEndsAtMs: null,
-};
+export { initialPomodoroView, type PomodoroView } from "./pomodoroView";
 
 export interface PomodoroTracking {
   currentEntry: TimeEntry | null;

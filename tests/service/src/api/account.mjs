@@ -51,6 +51,7 @@ export function accountRoutes({ store, emit, config }) {
     const errors = {};
     if (!body?.authorization_code) errors.authorization_code = REQUIRED;
     if (!body?.redirect_uri) errors.redirect_uri = REQUIRED;
+    if (provider === 'apple' && !body?.client_id) errors.client_id = REQUIRED;
     throwIfErrors(errors);
     const code = String(body.authorization_code);
     if (code === 'invalid') throw badRequest({ detail: `${provider === 'google' ? 'Google' : 'Apple'} sign-in failed: the code is invalid or expired.` });

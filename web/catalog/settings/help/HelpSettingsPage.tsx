@@ -1,16 +1,16 @@
 "use client";
-// "/settings/help": support with its unread answers, the program on other platforms, and the About block
-// whose version number hides the developer unlock.
+// "/settings/help": support with its unread answers, the program on other platforms, and the About panel
+// (the update box, and the version number that hides the developer unlock).
 import Link from "next/link";
 import { ChevronRight, Globe, LifeBuoy, Monitor, Smartphone } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { apiClient } from "@/foundation/api/client";
-import { DeveloperUnlock } from "@/foundation/devUnlock";
 import { siteAddress } from "@/foundation/externalUrl";
 import { useAuth } from "@/foundation/session/auth";
 import { settings } from "@/foundation/settings";
+import { AboutPanel } from "@/foundation/version";
 import { SettingsLayout } from "../frame/SettingsLayout";
-import { ExternalLink, useOpenInBrowser } from "../frame/ExternalLink";
+import { useOpenInBrowser } from "../frame/ExternalLink";
 
 export interface AppRow {
   title: string;
@@ -105,12 +105,8 @@ export function HelpSettingsPage() {
           </HelpCard>
         </div>
         <HelpCard title="About">
-          <div className="grid gap-2 rounded-xl border border-border bg-card px-4 py-4 text-sm">
-            <p>Personal time tracking app for managing your daily activities across categories.</p>
-            <p>
-              <DeveloperUnlock className="cursor-default select-none">Version {settings.version}</DeveloperUnlock>
-            </p>
-            <ExternalLink href={settings.siteUrl}>{host}</ExternalLink>
+          <div className="rounded-xl border border-border bg-card px-4 py-4">
+            <AboutPanel showHeading={false} />
           </div>
         </HelpCard>
       </div>

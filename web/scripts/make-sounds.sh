@@ -2,9 +2,9 @@
 # Synthesises the pomodoro sounds: plucked and sine notes and chords, MPEG-1 Layer III at
 # 128 kbit/s and 44.1 kHz, mono ("achievement" in joint stereo). Needs Debian's sox and
 # libsox-fmt-mp3. Repeatable (-R): the same sox gives the same bytes. The files are committed, so
-# the web build needs none of this.
+# the web build needs none of this. Kept outside web/public, whose files are all served as they are.
 set -eu
-cd "$(dirname "$0")"
+cd "$(dirname "$0")/../public/sounds"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

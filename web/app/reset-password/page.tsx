@@ -1,0 +1,11 @@
+import { ResetPasswordPage } from "@/account/ResetPasswordPage";
+import { Header } from "@/content";
+
+export default function Page() {
+  return (
+    <>
+      <Header />
+      <ResetPasswordPage />
+    </>
+  );
+}
