@@ -15,7 +15,7 @@ import {
   shouldShowPanel,
   useFloatingPanelEnabled,
 } from "@/tracking/desktop";
-import { useAgreementsStanding } from "./agreements";
+import { useAgreementsStanding } from "@/foundation/agreements";
 
 // One queue per page, so that a quick off-on never interleaves a close with an open.
 const queue = serialRunner();

@@ -10,6 +10,7 @@ vi.mock("@/foundation/session/auth", () => ({ useAuth: () => auth }));
 vi.mock("next/navigation", () => ({ usePathname: () => location.pathname }));
 
 const { FloatingPanelController } = await import("./FloatingPanelController");
+const { agreementsStanding } = await import("@/foundation/agreements");
 const { floatingPanelSetting } = await import("@/tracking/desktop");
 
 const flush = () =>
@@ -59,7 +60,7 @@ describe("floating-panel controller", () => {
     expect(shell.calls.filter((c) => c.command === "set_floating_panel_pref").map((c) => c.args.enabled)).toEqual([true]);
   });
 
-  it("closes the panel when the setting goes off or the user signs out, and opens none signed out", async () => {
+  it("closes the panel when the setting goes off, while the agreements dialog stands and when the user signs out", async () => {
     localStorage.setItem("floating-panel-enabled", "true");
     const view = render(<FloatingPanelController />);
     await flush();
@@ -69,6 +70,12 @@ describe("floating-panel controller", () => {
     expect(shell.windows.has("floating-panel")).toBe(false);
 
     act(() => floatingPanelSetting.write(true));
+    await flush();
+    expect(shell.windows.has("floating-panel")).toBe(true);
+    act(() => agreementsStanding.set(true));
+    await flush();
+    expect(shell.windows.has("floating-panel")).toBe(false);
+    act(() => agreementsStanding.set(false));
     await flush();
     expect(shell.windows.has("floating-panel")).toBe(true);
     auth.isAuthenticated = false;
