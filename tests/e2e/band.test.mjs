@@ -4,21 +4,10 @@
 // tree, by-category and A-Z views show the activities the tiles show, and a row's tap reaches the service.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { API_PORT, SEED_USER, signIn, useRig, waitFor, waitForPath } from './harness.mjs';
+import { apiAs, signIn, useRig, waitFor, waitForPath } from './harness.mjs';
 
 const rig = useRig();
-const API = `http://127.0.0.1:${API_PORT}/api/`;
-
-async function api(method, route, body) {
-  const { tokens } = await rig.double.control('POST', 'tokens/issue', { email: SEED_USER.email });
-  const response = await fetch(new URL(route, API), {
-    method,
-    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${tokens.access}` },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(response.ok, `${method} ${route}: ${response.status}`);
-  return response.json();
-}
+const api = (method, route, body) => apiAs(rig.double, method, route, body);
 
 const state = () => rig.double.control('GET', 'state');
 const mine = async () => (await state()).activities.filter((a) => a.user_id === 1 && !a.deleted);

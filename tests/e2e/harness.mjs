@@ -240,6 +240,18 @@ export async function startRig() {
 
 /** Waits until the location's path (and query, when given) is the expected one. */
 // Polls `check` every 100 ms until it gives a truthy value, which it returns.
+/** A request to the double's API as the seed user (or `email`), checked to succeed; answers its JSON. */
+export async function apiAs(double, method, route, body, email = SEED_USER.email) {
+  const { tokens } = await double.control('POST', 'tokens/issue', { email });
+  const response = await fetch(new URL(route, `http://127.0.0.1:${API_PORT}/api/`), {
+    method,
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${tokens.access}` },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(`${method} ${route}: ${response.status}`);
+  return response.json();
+}
+
 export async function waitFor(check, what, timeout = 10_000) {
   const end = Date.now() + timeout;
   for (;;) {

@@ -1,3 +1,3 @@
-// What the frame and the route use of the floating panel: its controller and its page.
+// What the frame uses of the floating panel: its controller, light enough for every page (the route
+// "/floating-panel" draws the page itself, FloatingPanelPage, with the engines behind it).
 export { FloatingPanelController } from "./FloatingPanelController";
-export { FloatingPanelPage } from "./FloatingPanelPage";

@@ -1,5 +1,5 @@
 "use client";
-import { FloatingPanelPage } from "@/floating-panel";
+import { FloatingPanelPage } from "@/floating-panel/FloatingPanelPage";
 
 export default function FloatingPanelRoute() {
   return <FloatingPanelPage />;
