@@ -108,8 +108,13 @@ describe('content pages', () => {
     await h1(tab.page, 'This page went untracked').waitFor();
     assert.equal(await tab.page.title(), `Page not found | ${site}`);
     assert.equal(await tab.page.getByRole('contentinfo').count(), 0, 'no footer');
-    await tab.page.clock.runFor(12_000);
-    await waitFor(async () => (await tab.page.getByRole('timer').textContent()) === '00:00:12', 'twelve seconds');
+    // The heading is in the exported HTML, so the timer may start a little after it shows: advance
+    // the clock a second at a time until it has counted twelve of its own.
+    await waitFor(async () => {
+      if ((await tab.page.getByRole('timer').textContent()) === '00:00:12') return true;
+      await tab.page.clock.runFor(1_000);
+      return false;
+    }, 'twelve seconds');
     await tab.page.getByRole('button', { name: 'Stop the timer' }).click();
     await tab.page.getByText('Not your most productive session, but it counts.').waitFor();
     assert.equal(await tab.page.getByText('Logged 00:00:12 to Getting lost.').count(), 1);
